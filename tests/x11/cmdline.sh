@@ -65,13 +65,5 @@ import -window root "$ARTIFACTS/cmdline.png"
 [ "$last" -gt $((160 * 60)) ] || die "last.png is not shown after the message ($last pixels)"
 
 log "exit"
-menu_focus() { timeout 5 xdotool windowfocus --sync "$MAIN_WIN" || true; sleep 0.2; }
-menu_focus
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || die "the program did not end on Exit"
-status=0
-wait "$APP_PID" || status=$?
-[ "$status" -eq 0 ] || die "the program ended with status $status"
+exit_app
 log "ok"
