@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/sample_plan.h"
+#include "app/version.h"
 
 namespace rv {
 
@@ -29,7 +30,7 @@ TAboutBox::TAboutBox(QWidget* parent)
   ProgramIcon->setScaledContents(true);
   ProgramIcon->setPixmap(QPixmap::fromImage(SamplePicture()));
 
-  Version = new QLabel(QStringLiteral("Version　98"), Panel1);
+  Version = new QLabel(QStringLiteral("Version　") + ProgramVersion(), Panel1);
   Version->setObjectName("Version");
   Version->move(8, 8);
   Version->adjustSize();

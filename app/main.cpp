@@ -1,7 +1,8 @@
-// The program: sets the application title, creates the main window and the version dialog,
-// and runs the message loop until the main window closes.
+// The program: answers --help and --version, sets the application title, creates the main
+// window and the version dialog, and runs the message loop until the main window closes.
 #include <QApplication>
 
+#include "app/command_line.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/startup_probe.h"
@@ -22,10 +23,15 @@ class TApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> done = rv::AnswerPrintingOptions(argc, argv)) return *done;
   TApplication app(argc, argv);
   // The title alone: a display name would be appended to every dialog's caption.
   QApplication::setApplicationName(QStringLiteral("Ranoveh"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(RANOVEH_APP_ID));
+  const rv::CommandLine line = rv::ReadCommandLine(QApplication::arguments());
+  if (line.exit_code) return *line.exit_code;
   rv::TMainForm form;
+  form.SetStartFiles(line.files);
   rv::InstallStartupProbe(form);
   form.show();
   return app.exec();

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "app/aboutbox.h"
+#include "app/command_line.h"
 #include "app/messages.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
@@ -463,7 +464,7 @@ void TMainForm::showEvent(QShowEvent* e) {
 
 void TMainForm::FormShow() {
   ColorGrid1Change();
-  FileNewItemClick();
+  if (!OpenFilesLater(*this, start_files_)) FileNewItemClick();
   state_.PenSize = ParseInteger(ComboBox1->currentText().toStdString());
   state_.CurrentTool = toolFrame;
 }

@@ -74,6 +74,9 @@ class TMainForm : public QMainWindow, public UiPort {
 
   TAboutBox* AboutBox() const { return about_box_; }
 
+  // Files handed to the program: opened at start in place of the empty first document.
+  void SetStartFiles(QStringList files) { start_files_ = std::move(files); }
+
   // UiPort
   void SetPointerReadout(const std::string& text) override;
   void SetToolPrompt(const std::string& text) override;
@@ -206,6 +209,7 @@ class TMainForm : public QMainWindow, public UiPort {
   QPointer<QWidget> pending_leave_;
   bool shown_once_ = false;
   bool destroying_ = false;
+  QStringList start_files_;
   FontDialogFn font_dialog_;
   TFont dialog_font_;
   std::map<int, QPointer<QWidget>> outlines_;

@@ -28,20 +28,28 @@ void SetFileDialogHook(FileDialogHook hook) { FileHook() = std::move(hook); }
 void SetPrintDialogHook(PrintDialogHook hook) { PrintHook() = std::move(hook); }
 void SetPrinterHook(PrinterHook hook) { OutputHook() = std::move(hook); }
 
+// The pictures read through Qt's image plugins.
+const QLatin1String kImagePatterns("*.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff");
+
 // The label is shown alone (HideNameFilterDetails); the patterns in the last parentheses are
 // what Qt filters by, space-separated as it wants them.
 QStringList OpenPictureFilters() {
   return {
-      QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf) (*.bmp *.ico *.emf *.wmf)"),
+      // "All files" shows the pictures of today too; its label stays as it always was.
+      QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf) (*.bmp *.ico *.emf *.wmf ") +
+          kImagePatterns + ")",
       QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp) (*.bmp)"),
       QStringLiteral("ｱｲｺﾝ (*.ico) (*.ico)"),
       QStringLiteral("ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf) (*.emf)"),
       QStringLiteral("ﾒﾀﾌｧｲﾙ (*.wmf) (*.wmf)"),
+      QStringLiteral("PNG・JPEG などの画像 (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff) (") +
+          kImagePatterns + ")",
   };
 }
 
 QStringList SavePictureFilters() {
-  return {QStringLiteral("*.bmp (*.bmp)"), QStringLiteral("*.BMP (*.BMP)")};
+  return {QStringLiteral("*.bmp (*.bmp)"), QStringLiteral("*.BMP (*.BMP)"),
+          QStringLiteral("*.png (*.png)")};
 }
 
 std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request) {

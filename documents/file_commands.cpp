@@ -36,6 +36,11 @@ void OpenPictureCommand(TMainForm& form) {
   OpenPicture(host);
 }
 
+void OpenPictureFileCommand(TMainForm& form, const QString& path) {
+  MainFormHost host(form);
+  OpenPictureFile(host, path);
+}
+
 void SavePictureCommand(TMainForm& form) {
   MainFormHost host(form);
   SavePicture(host);
@@ -49,6 +54,11 @@ void SavePictureAsCommand(TMainForm& form) {
 void CopyPictureCommand(TMainForm& form) {
   MainFormHost host(form);
   CopyPicture(host);
+}
+
+void PastePictureCommand(TMainForm& form) {
+  MainFormHost host(form);
+  PastePicture(host);
 }
 
 void PrintPictureCommand(TMainForm& form) {

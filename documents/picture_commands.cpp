@@ -1,11 +1,13 @@
 #include "documents/picture_commands.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPrinter>
 #include <QProgressDialog>
 
 #include "documents/clipboard.h"
 #include "documents/dialog_hooks.h"
+#include "documents/image_files.h"
 #include "documents/picture_io.h"
 #include "documents/printing.h"
 
@@ -23,10 +25,28 @@ QString& LastSaveName() {
   return name;
 }
 
+// Shows the picture now held by the active document and sizes its window to it.
+void ShowOpenedPicture(PictureCommandHost& host, Surface& surface) {
+  host.RefreshSurface(surface);
+  host.ResizeActiveDocument(surface.Picture().Width(), surface.Picture().Height());
+}
+
+// Reads `path` into the surface of the document just made.
+void ReadIntoNewDocument(PictureCommandHost& host, const std::shared_ptr<Surface>& surface,
+                         const QString& path) {
+  if (!surface) return;
+  LoadPictureFile(surface->Picture(), path);
+  // Only a file that was read becomes the name Save writes to.
+  host.State().SaveFileName = path.toStdString();
+  ShowOpenedPicture(host, *surface);
+}
+
 }  // namespace
 
 QString SaveAsFileName(const QString& chosen) {
-  if (chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) return chosen;
+  if (chosen.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) || IsPngFileName(chosen)) {
+    return chosen;
+  }
   return chosen + QStringLiteral(".BMP");
 }
 
@@ -37,12 +57,24 @@ void OpenPicture(PictureCommandHost& host) {
       RunFileDialog(host.DialogParent(), {false, OpenPictureFilters(), LastOpenName()});
   if (!chosen) return;
   LastOpenName() = *chosen;
+  ReadIntoNewDocument(host, surface, *chosen);
+}
+
+void OpenPictureFile(PictureCommandHost& host, const QString& path) {
+  host.NewDocument();
+  ReadIntoNewDocument(host, host.State().ActiveImage.lock(), path);
+}
+
+void PastePicture(PictureCommandHost& host) {
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) throw EngineError("ｸﾘｯﾌﾟﾎﾞｰﾄﾞに画像がありません");
+  // Converted before the window is made, so that a picture too large leaves none behind.
+  std::unique_ptr<TBitmap> bmp = BitmapFromImage(image);
+  host.NewDocument();
+  const std::shared_ptr<Surface> surface = host.State().ActiveImage.lock();
   if (!surface) return;
-  LoadPictureFile(surface->Picture(), *chosen);
-  // Only a file that was read becomes the name Save writes to.
-  host.State().SaveFileName = chosen->toStdString();
-  host.RefreshSurface(*surface);
-  host.ResizeActiveDocument(surface->Picture().Width(), surface->Picture().Height());
+  surface->Picture().SetBitmap(std::move(bmp));
+  ShowOpenedPicture(host, *surface);
 }
 
 void SavePicture(PictureCommandHost& host) {

@@ -1,5 +1,5 @@
-// Open, Save, Save As, Copy and Print over what they need from the main window, so they can
-// run against the real window or a stand-in.
+// Open, Save, Save As, Copy, Paste and Print over what they need from the main window, so
+// they can run against the real window or a stand-in.
 #pragma once
 
 #include <QString>
@@ -24,12 +24,19 @@ class PictureCommandHost {
 };
 
 void OpenPicture(PictureCommandHost& host);
+// Open without the dialog: a new document holding the file at `path`. A file that cannot be
+// read throws and leaves the new document empty, as Open does.
+void OpenPictureFile(PictureCommandHost& host, const QString& path);
+// The clipboard's image as a new document, sized as Open sizes it. Nothing on the clipboard:
+// EngineError, and no document is made.
+void PastePicture(PictureCommandHost& host);
 void SavePicture(PictureCommandHost& host);
 void SavePictureAs(PictureCommandHost& host);
 void CopyPicture(PictureCommandHost& host);
 void PrintPicture(PictureCommandHost& host);
 
-// The name Save As writes: ".BMP" appended unless the name already ends in ".bmp" (any case).
+// The name Save As writes: ".BMP" appended unless the name already ends in ".bmp" or ".png"
+// (any case).
 QString SaveAsFileName(const QString& chosen);
 
 }  // namespace rv

@@ -9,6 +9,7 @@
 #include "documents/bmp_codec.h"
 #include "documents/graphics.h"
 #include "documents/ico_codec.h"
+#include "documents/image_files.h"
 #include "documents/metafile.h"
 
 
@@ -73,7 +74,8 @@ void LoadPictureFile(Picture& picture, const QString& path) {
   const QString suffix = info.suffix();
   const QString ext = suffix.toLower();
   // A folder or a pipe under a picture's name: opening a pipe would wait for a writer.
-  if ((ext == "bmp" || ext == "ico" || ext == "emf" || ext == "wmf") && info.exists() && !info.isFile()) {
+  if ((ext == "bmp" || ext == "ico" || ext == "emf" || ext == "wmf" || IsImageFileExtension(ext)) &&
+      info.exists() && !info.isFile()) {
     throw EngineError("\"" + info.fileName().toStdString() + "\" は画像ﾌｧｲﾙではありません");
   }
   if (ext == "bmp") {
@@ -92,6 +94,8 @@ void LoadPictureFile(Picture& picture, const QString& path) {
     picture.SetForeign(IconGraphic::Decode(ReadFileBytes(path, kMaxForeignFile)));
   } else if (ext == "emf" || ext == "wmf") {
     picture.SetForeign(MetafileGraphic::Decode(ReadFileBytes(path, kMaxForeignFile)));
+  } else if (IsImageFileExtension(ext)) {
+    picture.SetBitmap(ReadImageFile(path));
   } else {
     throw EngineError("拡張子 ." + suffix.toStdString() + " の画像形式は処理できません");
   }
@@ -118,7 +122,11 @@ bool SavePictureFile(const Picture& picture, const QString& path) {
       throw EngineError("幅または高さが 0 の図は保存できません (" + std::to_string(bmp->Width()) +
                         " × " + std::to_string(bmp->Height()) + ")");
     }
-    WriteBmpAtomically(path, *bmp);
+    if (IsPngFileName(path)) {
+      WriteFileAtomically(path, EncodePng(*bmp));
+    } else {
+      WriteBmpAtomically(path, *bmp);
+    }
     return true;
   }
   if (const auto* g = dynamic_cast<const DisplayableGraphic*>(picture.Foreign())) {

@@ -9,11 +9,12 @@
 namespace rv {
 
 // The graphic read from `path`: the kind follows the extension (.bmp .ico .emf .wmf, any
-// case). Throws EngineError; `picture` is changed only when the whole file was read.
+// case; .png .jpg .jpeg .gif .webp .tif .tiff become a bitmap). Throws EngineError;
+// `picture` is changed only when the whole file was read.
 void LoadPictureFile(Picture& picture, const QString& path);
 
-// Writes the graphic in its own kind (a bitmap as a 24-bit BMP, an icon or metafile as the
-// bytes it was read from). The file is replaced atomically: on failure the old file stays
+// Writes the graphic in its own kind (a bitmap as a 24-bit BMP, or as PNG under a name ending
+// in ".png"; an icon or metafile as the bytes it was read from). The file is replaced atomically: on failure the old file stays
 // as it was and EngineError is thrown. Returns false, writing nothing, for an empty picture.
 bool SavePictureFile(const Picture& picture, const QString& path);
 

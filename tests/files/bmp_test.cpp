@@ -13,15 +13,6 @@
 namespace rv::test {
 namespace {
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 // Largest per-channel difference between our decode and a reference image.
 int MaxDiff(const TBitmap& ours, const QImage& ref_in) {
   const QImage ref = ref_in.convertToFormat(QImage::Format_RGB32);
@@ -278,8 +269,8 @@ TEST(PictureFiles, ExtensionChoosesTheReaderInAnyCase) {
   const struct {
     const char* name;
     const char* msg;
-  } refused[] = {{"plan.png", "拡張子 .png の画像形式は処理できません"},
-                 {"plan.Jpeg", "拡張子 .Jpeg の画像形式は処理できません"},
+  } refused[] = {{"plan.pcx", "拡張子 .pcx の画像形式は処理できません"},
+                 {"plan.Psd", "拡張子 .Psd の画像形式は処理できません"},
                  {"plan", "拡張子 . の画像形式は処理できません"}};
   for (const auto& r : refused) {
     Picture p;

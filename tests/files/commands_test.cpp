@@ -205,6 +205,82 @@ TEST(OpenCommand, SaveActsOnTheLastPressedNotTheOpenedDocument) {
   EXPECT_EQ(back.Width(), 8);
 }
 
+TEST(SaveCommands, APngNameKeepsItsNameAndGetsPngBytes) {
+  QTemporaryDir dir;
+  for (const char* chosen : {"plan.png", "Plan.PNG"}) {
+    SCOPED_TRACE(chosen);
+    DialogScript dialogs;
+    FakeHost host;
+    host.Drawn(3, 2, 0x0000FF);
+    dialogs.answers.push_back(dir.filePath(chosen));
+    SavePictureAs(host);
+    EXPECT_EQ(host.state.SaveFileName, dir.filePath(chosen).toStdString());
+    EXPECT_TRUE(ReadAll(dir.filePath(chosen)).startsWith("\x89PNG"));
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no ".BMP" twin
+}
+
+TEST(OpenCommand, APictureOpenedFromAPngIsSavedAsAPng) {
+  QTemporaryDir dir;
+  DialogScript dialogs;
+  FakeHost host;
+  const QString path = dir.filePath("photo.png");
+  ASSERT_TRUE(ToImage(TBitmap(6, 4, 0x00FF00)).save(path, "PNG"));
+  dialogs.answers.push_back(path);
+  OpenPicture(host);
+  EXPECT_EQ(host.last_resize, QSize(6, 4));
+  host.documents.back()->Picture().Bitmap()->ScanLine(3)[5] = ColorToPixel(0x0000FF);  // drawn on
+  SavePicture(host);
+  EXPECT_TRUE(ReadAll(path).startsWith("\x89PNG"));
+  Picture back;
+  LoadPictureFile(back, path);
+  EXPECT_EQ(Rgb(*back.Bitmap(), 5, 3), 0xFF0000u);
+  EXPECT_EQ(Rgb(*back.Bitmap(), 0, 0), 0x00FF00u);
+}
+
+TEST(OpenCommand, AFileHandedOverOpensInANewDocumentWithoutADialog) {
+  QTemporaryDir dir;
+  DialogScript dialogs;
+  FakeHost host;
+  ASSERT_TRUE(WriteAll(dir.filePath("room.bmp"), EncodeBmp(TBitmap(9, 7, 0x102030))));
+  OpenPictureFile(host, dir.filePath("room.bmp"));
+  EXPECT_TRUE(dialogs.asked.empty());
+  ASSERT_EQ(host.documents.size(), 1u);
+  EXPECT_EQ(host.last_resize, QSize(9, 7));
+  EXPECT_EQ(host.state.SaveFileName, dir.filePath("room.bmp").toStdString());
+  // A file that fails leaves its new document empty and the save name alone, as Open does.
+  EXPECT_THROW(OpenPictureFile(host, dir.filePath("missing.png")), EngineError);
+  ASSERT_EQ(host.documents.size(), 2u);
+  EXPECT_TRUE(host.documents.back()->Picture().Empty());
+  EXPECT_EQ(host.state.SaveFileName, dir.filePath("room.bmp").toStdString());
+}
+
+TEST(PasteCommand, TheClipboardImageBecomesANewDocumentAndNothingGivesAMessage) {
+  QClipboard* cb = QGuiApplication::clipboard();
+  FakeHost host;
+  host.state.SaveFileName = "/kept.BMP";
+  QImage image(5, 3, QImage::Format_ARGB32);
+  image.fill(qRgb(0, 128, 255));
+  image.setPixel(0, 0, qRgba(0, 0, 0, 0));  // transparent: white, as a new drawing
+  cb->setImage(image);
+  PastePicture(host);
+  ASSERT_EQ(host.documents.size(), 1u);
+  EXPECT_EQ(host.state.ActiveImage.lock(), host.documents[0]);
+  const TBitmap* bmp = host.documents[0]->Picture().Bitmap();
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(host.last_resize, QSize(5, 3));
+  EXPECT_EQ(Rgb(*bmp, 4, 2), 0x0080FFu);
+  EXPECT_EQ(Rgb(*bmp, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(host.state.SaveFileName, "/kept.BMP");
+
+  for (const bool text : {false, true}) {
+    cb->clear();
+    if (text) cb->setText("only words");
+    EXPECT_EQ(Message([&] { PastePicture(host); }), "ｸﾘｯﾌﾟﾎﾞｰﾄﾞに画像がありません");
+    EXPECT_EQ(host.documents.size(), 1u);  // no empty window
+  }
+}
+
 TEST(CopyCommand, BitmapAsImageEmptyLeavesNothingIconRefused) {
   QClipboard* cb = QGuiApplication::clipboard();
   FakeHost host;

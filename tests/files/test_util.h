@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ inline QByteArray MakeBmp(int w, int h, int bits, std::uint32_t compression,
   file.u8('B').u8('M').u32(offset + static_cast<std::uint32_t>(pixels.size())).u32(0).u32(offset);
   file.bytes(info.b).bytes(pixels);
   return file.b;
+}
+
+// The message of the EngineError that f throws, or "(no error)".
+inline std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EngineError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 inline std::uint32_t Rgb(const TBitmap& b, int x, int y) { return b.ScanLine(y)[x] & 0xFFFFFF; }

@@ -87,9 +87,9 @@ class FilesTest : public QObject {
 
   void failedOpenShowsTheErrorAndKeepsTheSaveName() {
     form->State().SaveFileName = dir.filePath("mine.BMP").toStdString();
-    answers << dir.filePath("plan.gif");
+    answers << dir.filePath("plan.pcx");
     form->FileOpenItem->trigger();
-    QCOMPARE(messages, QStringList{QString::fromUtf8("拡張子 .gif の画像形式は処理できません")});
+    QCOMPARE(messages, QStringList{QString::fromUtf8("拡張子 .pcx の画像形式は処理できません")});
     QCOMPARE(form->DocumentWindows().size(), 2);
     QCOMPARE(form->State().SaveFileName, dir.filePath("mine.BMP").toStdString());
     // Cancelled: one more empty document.
@@ -158,8 +158,9 @@ class FilesTest : public QObject {
              (QStringList{QString::fromUtf8("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf)"),
                           QString::fromUtf8("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)"), QString::fromUtf8("ｱｲｺﾝ (*.ico)"),
                           QString::fromUtf8("ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)"),
-                          QString::fromUtf8("ﾒﾀﾌｧｲﾙ (*.wmf)")}));
-    QCOMPARE(labels(SavePictureFilters()), (QStringList{"*.bmp", "*.BMP"}));
+                          QString::fromUtf8("ﾒﾀﾌｧｲﾙ (*.wmf)"),
+                          QString::fromUtf8("PNG・JPEG などの画像 (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff)")}));
+    QCOMPARE(labels(SavePictureFilters()), (QStringList{"*.bmp", "*.BMP", "*.png"}));
   }
 };
 

@@ -122,14 +122,7 @@ other_window >/dev/null && die "a window came up after its documents were closed
 
 # File > Exit ends the program at once, without a question, with two documents open.
 log "exit"
-menu_focus
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || die "the program did not end on Exit"
-status=0
-wait "$APP_PID" || status=$?
-[ "$status" -eq 0 ] || die "the program ended with status $status"
+exit_app
 
 read -r OW OH <<<"$(identify -format '%w %h' "$WORK/plan.BMP")"
 log "saved picture ${OW}x$OH, surface ${CW}x$CH"

@@ -138,7 +138,7 @@ wait_dialog() {
 # Keys for the menu bar go to the main window. Without a window manager the X focus does
 # not come back by itself after a dialog closes.
 menu_focus() {
-  xdotool mousemove 640 $((PANEL + 20))
+  xdotool mousemove 640 $((${PANEL:-40} + 20))
   timeout 5 xdotool windowfocus --sync "$MAIN_WIN" || true
   sleep 0.2
 }
@@ -275,4 +275,16 @@ save_as() {
   xdotool type --delay 20 "$name"
   xdotool key Return
   wait_no_dialog
+}
+
+# File > Exit: the program must end at once, without a question, with status 0.
+exit_app() {
+  menu_focus
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key x
+  wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || die "the program did not end on Exit"
+  local status=0
+  wait "$APP_PID" || status=$?
+  [ "$status" -eq 0 ] || die "the program ended with status $status"
 }

@@ -49,3 +49,39 @@ open('png_entry.ico', 'wb').write(ico([(16, 16, 0, 32, png(16, 16, rgba))]))
 hdr = struct.pack('<IiiHHIIiiII', 40, 10, 10, 1, 24, 0, 0, 0, 0, 0, 0)
 body = hdr + bytes(40 * 5)
 open('damaged.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 14 + len(body), 0, 0, 54) + body)
+
+
+def gif(w, h, palette, frames):
+    """A GIF with a global palette of 8 colours; each frame a list of palette indices. The
+    LZW codes are written without compression: a clear code before the table would grow."""
+    def lzw(indices):
+        codes, clear, end = [], 256, 257
+        for i, v in enumerate(indices):
+            if i % 254 == 0:
+                codes.append(clear)
+            codes.append(v)
+        codes.append(end)
+        bits, nbits, out = 0, 0, bytearray()
+        for c in codes:
+            bits |= c << nbits
+            nbits += 9
+            while nbits >= 8:
+                out.append(bits & 0xFF)
+                bits >>= 8
+                nbits -= 8
+        if nbits:
+            out.append(bits)
+        blocks = b''.join(bytes([len(out[i:i + 255])]) + out[i:i + 255] for i in range(0, len(out), 255))
+        return bytes([8]) + blocks + b'\0'
+    out = b'GIF89a' + struct.pack('<HHBBB', w, h, 0xF2, 0, 0)
+    out += b''.join(bytes(c) for c in palette)
+    for f in frames:
+        out += b'\x21\xF9\x04\x00\x0A\x00\x00\x00'  # 0.1 s a frame
+        out += b'\x2C' + struct.pack('<HHHHB', 0, 0, w, h, 0) + lzw(f)
+    return out + b'\x3B'
+
+
+# 6 x 4, two frames: the first a pattern of red, green, blue and white, the second all black.
+first = [(x + y) % 4 for y in range(4) for x in range(6)]
+colours = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)] + [(0, 0, 0)] * 4
+open('two_frames.gif', 'wb').write(gif(6, 4, colours, [first, [4] * 24]))
