@@ -57,24 +57,42 @@ void ScanRuns(const std::uint32_t* px, int w, std::vector<Run>& out) {
   end_at(w);
 }
 
+// Joins each row's runs to those above with a union-find over region labels. Only the labels
+// of the last row are alive, and the others are reused, so memory grows with the width of
+// the picture. Asked to, it also keeps the runs of every region that may be a room (closed so
+// far and not of the skipped colour), so a room needs no second search to be placed in.
 class RegionScan {
  public:
-  RegionScan(int w, int h, std::int64_t min_pixels) : w_(w), h_(h), min_(min_pixels) {}
+  struct Options {
+    std::int64_t min_pixels = 1;
+    bool rooms_only = false;      // emit only closed regions not of `skip`, with their runs
+    std::uint32_t skip = 0;       // RGB bits
+    std::size_t max_kept = 0;     // runs kept at once, at most
+  };
 
-  std::vector<RegionStats> Scan(const TBitmap& bmp) {
+  RegionScan(int w, int h, Options o) : w_(w), h_(h), opt_(o) {}
+
+  std::vector<ClosedRegion> Scan(const TBitmap& bmp) {
     for (int y = 0; y < h_; ++y) {
       ScanRuns(bmp.ScanLine(y), w_, cur_);
       JoinRow(y);
       std::swap(prev_, cur_);
     }
     for (int label : used_) Emit(label);  // the regions reaching the last row
-    std::sort(out_.begin(), out_.end(), [](const RegionStats& a, const RegionStats& b) {
-      return a.seed.Y != b.seed.Y ? a.seed.Y < b.seed.Y : a.seed.X < b.seed.X;
+    std::sort(out_.begin(), out_.end(), [](const ClosedRegion& a, const ClosedRegion& b) {
+      return a.stats.seed.Y != b.stats.seed.Y ? a.stats.seed.Y < b.stats.seed.Y
+                                              : a.stats.seed.X < b.stats.seed.X;
     });
     return std::move(out_);
   }
 
  private:
+  // Runs kept for rooms, chained per label, in a bounded pool: a room whose runs do not fit is
+  // left for a search from its seed instead.
+  struct KeptRun {
+    int y, x0, x1, next;
+  };
+
   struct Label {
     int parent;
     int stamp;  // the last row with a run of this region
@@ -82,6 +100,9 @@ class RegionScan {
     int seed_x, seed_y;
     int x0, x1, y0, y1;  // inclusive extent
     std::int64_t count, sum2x, sumy;
+    bool keep;      // may be a room: its runs are kept
+    bool overflow;  // may be a room, but its runs did not fit in the pool
+    int head, tail;  // kept runs
   };
 
   int NewLabel(const Run& r, int y) {
@@ -93,7 +114,9 @@ class RegionScan {
       id = static_cast<int>(labels_.size());
       labels_.emplace_back();
     }
-    labels_[id] = Label{id, -1, r.color, r.x0, y, INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0, 0, 0};
+    const bool keep = opt_.rooms_only && r.color != opt_.skip;
+    labels_[id] = Label{id, -1, r.color, r.x0, y, INT_MAX, INT_MIN, INT_MAX, INT_MIN, 0, 0, 0,
+                        keep, false, -1, -1};
     used_.push_back(id);
     return id;
   }
@@ -104,6 +127,42 @@ class RegionScan {
       a = labels_[a].parent;
     }
     return a;
+  }
+
+  // Gives a label's kept runs back to the pool.
+  void DropRuns(Label& l) {
+    if (l.head >= 0) {
+      pool_[static_cast<std::size_t>(l.tail)].next = pool_free_;
+      pool_free_ = l.head;
+    }
+    l.head = l.tail = -1;
+  }
+
+  void KeepRun(Label& l, int y, const Run& r) {
+    if (y == 0 || y == h_ - 1 || r.x0 == 0 || r.x1 == w_) {  // reaches the edge: no room
+      l.keep = false;
+      DropRuns(l);
+      return;
+    }
+    if (l.overflow) return;
+    int id = pool_free_;
+    if (id >= 0) {
+      pool_free_ = pool_[static_cast<std::size_t>(id)].next;
+    } else if (pool_.size() < opt_.max_kept) {
+      id = static_cast<int>(pool_.size());
+      pool_.emplace_back();
+    } else {
+      l.overflow = true;
+      DropRuns(l);
+      return;
+    }
+    pool_[static_cast<std::size_t>(id)] = KeptRun{y, r.x0, r.x1, -1};
+    if (l.tail >= 0) {
+      pool_[static_cast<std::size_t>(l.tail)].next = id;
+    } else {
+      l.head = id;
+    }
+    l.tail = id;
   }
 
   void Union(int a, int b) {
@@ -124,6 +183,20 @@ class RegionScan {
     root.count += gone.count;
     root.sum2x += gone.sum2x;
     root.sumy += gone.sumy;
+    root.keep = root.keep && gone.keep;
+    root.overflow = root.overflow || gone.overflow;
+    if (!root.keep || root.overflow) {
+      DropRuns(root);
+      DropRuns(gone);
+    } else if (gone.head >= 0) {
+      if (root.tail >= 0) {
+        pool_[static_cast<std::size_t>(root.tail)].next = gone.head;
+      } else {
+        root.head = gone.head;
+      }
+      root.tail = gone.tail;
+      gone.head = gone.tail = -1;
+    }
   }
 
   void JoinRow(int y) {
@@ -149,15 +222,14 @@ class RegionScan {
       }
     }
     // Every run points at its root from now on, and adds itself to it.
-    std::vector<int> live;
-    live.reserve(cur_.size());
+    live_.clear();
     for (Run& r : cur_) {
       const int root = r.label < 0 ? NewLabel(r, y) : Find(r.label);
       r.label = root;
       Label& l = labels_[root];
       if (l.stamp != y) {
         l.stamp = y;
-        live.push_back(root);
+        live_.push_back(root);
       }
       const std::int64_t len = r.x1 - r.x0;
       l.x0 = std::min(l.x0, r.x0);
@@ -167,6 +239,7 @@ class RegionScan {
       l.count += len;
       l.sum2x += std::int64_t{r.x0 + r.x1 - 1} * len;
       l.sumy += std::int64_t{y} * len;
+      if (l.keep) KeepRun(l, y, r);
     }
     // Nothing refers to a label this row did not reach: a root left behind is a finished
     // region, any other label was merged into a root.
@@ -175,13 +248,17 @@ class RegionScan {
       if (labels_[label].parent == label) Emit(label);
       free_.push_back(label);
     }
-    used_ = std::move(live);
+    std::swap(used_, live_);
   }
 
   void Emit(int label) {
-    const Label& l = labels_[label];
-    if (l.count < min_) return;
-    RegionStats r;
+    Label& l = labels_[label];
+    if (l.count < opt_.min_pixels || (opt_.rooms_only && !l.keep)) {
+      DropRuns(l);
+      return;
+    }
+    ClosedRegion out;
+    RegionStats& r = out.stats;
     r.color = PixelToColor(l.color);
     r.pixels = l.count;
     r.bounds = TRect{l.x0, l.y0, l.x1 + 1, l.y1 + 1};
@@ -190,24 +267,41 @@ class RegionScan {
     const double n = static_cast<double>(l.count);
     r.cx = static_cast<double>(l.sum2x) / (2.0 * n) + 0.5;
     r.cy = static_cast<double>(l.sumy) / n + 0.5;
-    out_.push_back(r);
+    for (int k = l.head; k >= 0; k = pool_[static_cast<std::size_t>(k)].next) {
+      const KeptRun& kr = pool_[static_cast<std::size_t>(k)];
+      out.runs.push_back({kr.y, kr.x0, kr.x1});
+    }
+    DropRuns(l);
+    out_.push_back(std::move(out));
   }
 
   int w_, h_;
-  std::int64_t min_;
+  Options opt_;
   std::vector<Run> prev_, cur_;
   std::vector<Label> labels_;
   std::vector<int> free_;
   std::vector<int> used_;  // every label in existence: the roots of the row above and new ones
-  std::vector<RegionStats> out_;
+  std::vector<int> live_;  // the roots of this row
+  std::vector<KeptRun> pool_;
+  int pool_free_ = -1;
+  std::vector<ClosedRegion> out_;
 };
 
 // ---- Fitting a box into a region ----
 
-// Bits over a rectangle of the region's words: rows × words.
+// A region's pixels as bits over its bounds: row r is picture row top + r, bit c of a row is
+// column left + c, where left is a multiple of 64.
 struct BitGrid {
+  int left = 0, top = 0;
   int rows = 0, words = 0;
   std::vector<u64> bits;
+
+  explicit BitGrid(const TRect& bounds)
+      : left((bounds.Left >> 6) << 6),
+        top(bounds.Top),
+        rows(bounds.Height()),
+        words(((bounds.Right - 1) >> 6) - (bounds.Left >> 6) + 1),
+        bits(static_cast<std::size_t>(rows) * words) {}
   u64* Row(int r) { return bits.data() + static_cast<std::size_t>(r) * words; }
   const u64* Row(int r) const { return bits.data() + static_cast<std::size_t>(r) * words; }
 };
@@ -311,6 +405,60 @@ int PrevSet(const u64* row, int words, int c) {
   return (i << 6) + 63 - __builtin_clzll(m);
 }
 
+// Whether bits c .. c + n - 1 of a row are all set.
+bool AllSet(const u64* row, int c, int n) {
+  for (int end = c + n; c < end;) {
+    const int stop = std::min(end, (c | 63) + 1);
+    const int k = stop - c;
+    const u64 want = (k == 64 ? ~u64{0} : ((u64{1} << k) - 1)) << (c & 63);
+    if ((row[c >> 6] & want) != want) return false;
+    c = stop;
+  }
+  return true;
+}
+
+// The corner nearest to centring a w x h box on (cx, cy) at which the box lies wholly in the
+// region (b its bounds, already known to be at least w x h).
+std::optional<TPoint> PlaceInGrid(BitGrid g, const TRect& b, int w, int h, double cx,
+                                  double cy) {
+  const double tx = cx - w / 2.0;
+  const double ty = cy - h / 2.0;
+  // Most rooms take the box right at their centre.
+  const int ix = static_cast<int>(std::floor(tx + 0.5));
+  const int iy = static_cast<int>(std::floor(ty + 0.5));
+  if (ix >= b.Left && iy >= b.Top && ix + w <= b.Right && iy + h <= b.Bottom) {
+    bool fits = true;
+    for (int r = iy - g.top; fits && r < iy - g.top + h; ++r) fits = AllSet(g.Row(r), ix - g.left, w);
+    if (fits) return TPoint{ix, iy};
+  }
+
+  // Every corner where the box fits: the region eroded by the box.
+  ErodeAcross(g, w);
+  ErodeDown(g, h);
+
+  // The nearest set bit to (tx, ty); in each row only the set bits either side of tx can be.
+  // Of two equally near, the later one wins, as halves round upwards above.
+  const double lx = tx - g.left;
+  double best = INFINITY;
+  std::optional<TPoint> found;
+  for (int r = 0; r < g.rows; ++r) {
+    const double dy = g.top + r - ty;
+    if (dy * dy > best) continue;
+    const u64* row = g.Row(r);
+    const int at = static_cast<int>(std::clamp(std::floor(lx), -1.0, 64.0 * g.words));
+    for (int c : {PrevSet(row, g.words, at), NextSet(row, g.words, at + 1)}) {
+      if (c < 0) continue;
+      const double dx = c - lx;
+      const double d = dx * dx + dy * dy;
+      if (d <= best) {
+        best = d;
+        found = TPoint{g.left + c, g.top + r};
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 RegionMask::RegionMask(RegionBits bits, int pictureWidth, int pictureHeight, TColor color)
@@ -344,72 +492,46 @@ std::optional<RegionMask> MeasureRegion(const TBitmap& bmp, int x, int y) {
 
 std::vector<RegionStats> FindRegions(const TBitmap& bmp, std::int64_t minPixels) {
   if (bmp.Width() <= 0 || bmp.Height() <= 0) return {};
-  RegionScan scan(bmp.Width(), bmp.Height(), std::max<std::int64_t>(minPixels, 1));
+  RegionScan scan(bmp.Width(), bmp.Height(), {std::max<std::int64_t>(minPixels, 1), false, 0, 0});
+  std::vector<RegionStats> out;
+  for (ClosedRegion& r : scan.Scan(bmp)) out.push_back(r.stats);
+  return out;
+}
+
+std::vector<ClosedRegion> FindClosedRegions(const TBitmap& bmp, std::int64_t minPixels,
+                                            TColor skip, std::size_t maxKeptRuns) {
+  if (bmp.Width() <= 0 || bmp.Height() <= 0) return {};
+  RegionScan scan(bmp.Width(), bmp.Height(),
+                  {std::max<std::int64_t>(minPixels, 1), true, ColorToPixel(skip) & kRgb,
+                   std::min(maxKeptRuns, std::size_t{INT_MAX})});
   return scan.Scan(bmp);
 }
 
 std::optional<TPoint> PlaceBox(const RegionMask& region, int w, int h, double cx, double cy) {
   const TRect b = region.Bounds();
   if (w <= 0 || h <= 0 || b.Width() < w || b.Height() < h) return std::nullopt;
-  // The corner that centres the box on (cx, cy), and whether the box fits there already,
-  // as it does in most rooms.
-  const double tx = cx - w / 2.0;
-  const double ty = cy - h / 2.0;
-  const int ix = static_cast<int>(std::floor(tx + 0.5));
-  const int iy = static_cast<int>(std::floor(ty + 0.5));
-  const int base = (b.Left >> 6) << 6;
-  auto fits_at = [&](int x, int y) {
-    if (x < b.Left || y < b.Top || x + w > b.Right || y + h > b.Bottom) return false;
-    for (int r = y; r < y + h; ++r) {
-      const u64* row = region.Row(r);
-      if (NextSet(row, region.WordsPerRow(), x) != x) return false;
-      // The first clear bit after x must lie at x + w or beyond.
-      for (int c = x; c < x + w;) {
-        const u64 rest = ~row[c >> 6] >> (c & 63);
-        if (rest != 0) {
-          if (c + __builtin_ctzll(rest) < x + w) return false;
-          break;
-        }
-        c = (c | 63) + 1;
-      }
-    }
-    return true;
-  };
-  if (fits_at(ix, iy)) return TPoint{ix, iy};
-
-  // Every corner where the box fits: the region eroded by the box.
-  BitGrid g;
-  g.rows = b.Height();
-  g.words = ((b.Right - 1) >> 6) - (b.Left >> 6) + 1;
-  g.bits.resize(static_cast<std::size_t>(g.rows) * g.words);
+  BitGrid g(b);
   for (int r = 0; r < g.rows; ++r) {
     const u64* src = region.Row(b.Top + r) + (b.Left >> 6);
     std::copy(src, src + g.words, g.Row(r));
   }
-  ErodeAcross(g, w);
-  ErodeDown(g, h);
+  return PlaceInGrid(std::move(g), b, w, h, cx, cy);
+}
 
-  // The nearest set bit to (tx, ty); in each row only the set bits either side of tx can be.
-  // Of two equally near, the later one wins, as halves round upwards above.
-  const double lx = tx - base;
-  double best = INFINITY;
-  std::optional<TPoint> found;
-  for (int r = 0; r < g.rows; ++r) {
-    const double dy = b.Top + r - ty;
-    if (dy * dy > best) continue;
-    const u64* row = g.Row(r);
-    const int at = static_cast<int>(std::clamp(std::floor(lx), -1.0, 64.0 * g.words));
-    for (int c : {PrevSet(row, g.words, at), NextSet(row, g.words, at + 1)}) {
-      if (c < 0) continue;
-      const double dx = c - lx;
-      const double d = dx * dx + dy * dy;
-      if (d <= best) {
-        best = d;
-        found = TPoint{base + c, b.Top + r};
-      }
+std::optional<TPoint> PlaceBox(const ClosedRegion& region, int w, int h) {
+  const TRect b = region.stats.bounds;
+  if (w <= 0 || h <= 0 || b.Width() < w || b.Height() < h) return std::nullopt;
+  BitGrid g(b);
+  for (const RegionRun& run : region.runs) {
+    u64* row = g.Row(run.y - g.top);
+    for (int x = run.x0 - g.left; x < run.x1 - g.left;) {
+      const int end = std::min(run.x1 - g.left, (x | 63) + 1);
+      const int n = end - x;
+      row[x >> 6] |= (n == 64 ? ~u64{0} : ((u64{1} << n) - 1)) << (x & 63);
+      x = end;
     }
   }
-  return found;
+  return PlaceInGrid(std::move(g), b, w, h, region.stats.cx, region.stats.cy);
 }
 
 }  // namespace rv

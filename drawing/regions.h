@@ -64,9 +64,30 @@ struct RegionStats {
 // seeds. Memory grows with the width of the picture, not with the number of regions.
 std::vector<RegionStats> FindRegions(const TBitmap& bmp, std::int64_t minPixels = 1);
 
+struct RegionRun {
+  int y, x0, x1;  // columns [x0, x1) of row y
+};
+
+// A region that does not reach the picture's edge, with the runs of its pixels (in no
+// particular order). The runs are left out, and `runs` is empty, for a region too large to
+// keep them for; MeasureRegion from its seed gives it then.
+struct ClosedRegion {
+  RegionStats stats;
+  std::vector<RegionRun> runs;
+};
+
+// Every region not reaching the edge, of any colour but `skip`, with at least minPixels
+// pixels, in the order of their seeds: the rooms of a plan. At most maxKeptRuns runs are held
+// at any time (16 bytes each); regions past that come without their runs.
+inline constexpr std::size_t kMaxKeptRuns = std::size_t{1} << 22;
+std::vector<ClosedRegion> FindClosedRegions(const TBitmap& bmp, std::int64_t minPixels,
+                                            TColor skip, std::size_t maxKeptRuns = kMaxKeptRuns);
+
 // The top-left corner nearest to (cx, cy) for a box of w × h pixels lying wholly inside the
 // region, "nearest" measured from the box's centre; nothing when no such box fits.
 std::optional<TPoint> PlaceBox(const RegionMask& region, int w, int h, double cx, double cy);
+// The same for a closed region with its runs, aimed at its centre of mass.
+std::optional<TPoint> PlaceBox(const ClosedRegion& region, int w, int h);
 
 // ---- Implementation of the template ----
 

@@ -21,18 +21,19 @@ std::vector<RoomLabel> PlanRoomLabels(const TBitmap& bmp, const TFont& font,
   const std::int64_t least = std::max<std::int64_t>(1, std::int64_t{sign.width} * sign.height);
 
   std::vector<RoomLabel> labels;
-  for (const RegionStats& r : FindRegions(bmp, least)) {
-    if (r.touchesEdge || r.color == clBlack) continue;  // open to the outside, or walls
+  for (const ClosedRegion& room : FindClosedRegions(bmp, least, clBlack)) {
+    const RegionStats& r = room.stats;
     RoomLabel l;
     l.text = RoomLabelText(r.pixels, scale);
     l.size = extent(l.text);
     if (l.size.width <= 0 || l.size.height <= 0) continue;
-    if (r.pixels < std::int64_t{l.size.width} * l.size.height ||
-        r.bounds.Width() < l.size.width || r.bounds.Height() < l.size.height) {
-      continue;
+    if (r.pixels < std::int64_t{l.size.width} * l.size.height) continue;
+    std::optional<TPoint> at;
+    if (!room.runs.empty()) {
+      at = PlaceBox(room, l.size.width, l.size.height);
+    } else if (const auto region = MeasureRegion(bmp, r.seed.X, r.seed.Y)) {
+      at = PlaceBox(*region, l.size.width, l.size.height, r.cx, r.cy);
     }
-    const auto region = MeasureRegion(bmp, r.seed.X, r.seed.Y);
-    const auto at = PlaceBox(*region, l.size.width, l.size.height, r.cx, r.cy);
     if (!at) continue;
     l.at = *at;
     l.pixels = r.pixels;
