@@ -3,24 +3,21 @@
 // measuring and placing the label of every closed room (against
 // cv::connectedComponentsWithStats).
 //
-// OpenCV is given its pictures ready in its own one-byte form and its mask cleared outside the
-// timing; our side works on the 32-bit picture as the program holds it.
+// OpenCV is given its pictures ready in its own form and its mask cleared outside the timing;
+// our side works on the 32-bit picture as the program holds it. The fill's peer reads the
+// picture as three bytes a pixel (its fill takes one or three channels: the colours of a
+// picture need three); "opencv-binary" reads one byte a pixel, white or not, which is enough
+// only for a plan in black and white. Labelling's peer labels the white pixels of such a plan.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 #include <string>
 
+#include "bench/opencv_peer.h"
 #include "drawing/commits.h"
 #include "drawing/regions.h"
 #include "drawing/room_labels.h"
-
-#ifdef RANOVEH_HAVE_OPENCV
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
-#include <opencv2/imgproc.hpp>
-#pragma GCC diagnostic pop
-#endif
 
 namespace rv {
 namespace {

@@ -339,6 +339,20 @@ void ErodeAcross(BitGrid& g, int w) {
   }
 }
 
+// dst row r &= src row r + k, and cleared where src has no such row. dst may be src: rows are
+// taken from below, before they change.
+void AndRowBelow(BitGrid& dst, const BitGrid& src, int k) {
+  for (int r = 0; r < dst.rows; ++r) {
+    u64* d = dst.Row(r);
+    if (r + k >= src.rows) {
+      std::fill(d, d + dst.words, u64{0});
+      continue;
+    }
+    const u64* s = src.Row(r + k);
+    for (int i = 0; i < dst.words; ++i) d[i] &= s[i];
+  }
+}
+
 // Keeps a bit only if it is set in this row and the h - 1 rows below (h >= 1).
 void ErodeDown(BitGrid& g, int h) {
   BitGrid p = g;
@@ -347,28 +361,10 @@ void ErodeDown(BitGrid& g, int h) {
   int off = 0;
   for (int len = 1; len <= h; len <<= 1) {
     if (h & len) {
-      for (int r = 0; r < g.rows; ++r) {
-        u64* a = acc.Row(r);
-        if (r + off >= g.rows) {
-          std::fill(a, a + g.words, u64{0});
-          continue;
-        }
-        const u64* s = p.Row(r + off);
-        for (int i = 0; i < g.words; ++i) a[i] &= s[i];
-      }
+      AndRowBelow(acc, p, off);
       off += len;
     }
-    if (len <= (h >> 1)) {
-      for (int r = 0; r < g.rows; ++r) {
-        u64* d = p.Row(r);
-        if (r + len >= g.rows) {
-          std::fill(d, d + g.words, u64{0});
-          continue;
-        }
-        const u64* s = p.Row(r + len);
-        for (int i = 0; i < g.words; ++i) d[i] &= s[i];
-      }
-    }
+    if (len <= (h >> 1)) AndRowBelow(p, p, len);
   }
   g = std::move(acc);
 }
