@@ -3,6 +3,7 @@
 // labelling every room.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "drawing/room_labels.h"
@@ -214,6 +215,24 @@ TEST(DimensionLine, ReleaseBackAtThePressPointDrawsNothing) {
   MeasureRig r;
   r.Drag(toolDimension, 100, 100, {{120, 100}, {100, 100}});
   EXPECT_TRUE(SamePixels(r.Bmp(), TBitmap(400, 300)));
+}
+
+TEST(MeasureTools, PointsFarOffThePictureAreSafe) {
+  MeasureRig r;
+  r.Drag(toolDimension, INT_MIN, INT_MIN, {{0, 0}, {INT_MAX, INT_MAX}});
+  EXPECT_EQ(r.ui.measure_text, "長さ 60,740,009,985 mm");  // (2³² - 1) × √2 × 10
+  r.Drag(toolDimension, -5, 100, {{INT_MAX, 100}});
+  r.Drag(toolFrame, INT_MAX, INT_MIN, {{INT_MIN, INT_MAX}});
+  EXPECT_EQ(r.ui.measure_text,
+            "実寸 42,949,672,950 × 42,949,672,950 mm　1,844,674,406,511,961.70 ㎡　"
+            "1,138,687,905,254,297.3 帖　558,014,007,969,868.42 坪");
+  r.s.Measure.SnapToGrid = true;
+  r.s.Measure.Scale = ParseScale("1000");
+  r.Drag(toolRectangle, INT_MIN, INT_MIN, {{INT_MAX, INT_MAX}});
+  r.Drag(toolDimension, INT_MAX, INT_MIN, {{INT_MIN, INT_MAX}});
+  r.Click(toolArea, INT_MIN, 5);
+  r.Click(toolArea, 5, INT_MAX);
+  EXPECT_FALSE(r.ui.highlight);
 }
 
 TEST(GridSnap, FigurePointsGoToTheGridAndOtherToolsDoNot) {
