@@ -79,7 +79,7 @@ struct ClosedRegion {
 // Every region not reaching the edge, of any colour but `skip`, with at least minPixels
 // pixels, in the order of their seeds: the rooms of a plan. At most maxKeptRuns runs are held
 // at any time (16 bytes each); regions past that come without their runs.
-inline constexpr std::size_t kMaxKeptRuns = std::size_t{1} << 22;
+inline constexpr std::size_t kMaxKeptRuns = std::size_t{1} << 21;
 std::vector<ClosedRegion> FindClosedRegions(const TBitmap& bmp, std::int64_t minPixels,
                                             TColor skip, std::size_t maxKeptRuns = kMaxKeptRuns);
 
