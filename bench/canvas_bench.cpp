@@ -9,14 +9,8 @@
 #include <random>
 #include <string>
 
+#include "bench/opencv_peer.h"
 #include "drawing/canvas.h"
-
-#ifdef RANOVEH_HAVE_OPENCV
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
-#include <opencv2/imgproc.hpp>
-#pragma GCC diagnostic pop
-#endif
 
 namespace rv {
 namespace {

@@ -7,6 +7,9 @@
 
 namespace rv {
 
+// Whether the tool draws a figure at a left release after movement (gestures.cpp).
+bool DrawsAtRelease(int tool);
+
 // basic_figures.cpp
 void CommitFrame(DrawingState& s, TCanvas& c, int X, int Y);
 void CommitRectangle(DrawingState& s, TCanvas& c, int X, int Y);

@@ -174,6 +174,9 @@ class RegionFinder {
     Runs(reg_.get() + static_cast<std::size_t>(y) * words_, 0, words_ - 1, w_, run);
   }
 
+  // The region's bits, for a caller that keeps them; the finder is spent afterwards.
+  Buffer<u64> TakeRegion() { return std::move(reg_); }
+
  private:
   u64* Reg(int y) { return reg_.get() + static_cast<std::size_t>(y) * words_; }
   const u64* Cls(int y) {
@@ -379,6 +382,20 @@ TRect FloodFillBits(const FloodRequest& rq) {
     });
   }
   return region;
+}
+
+void RegionBits::Free::operator()(std::uint64_t* p) const { std::free(p); }
+
+RegionBits FindRegionBits(const std::uint32_t* bits, int width, int height, int x, int y) {
+  RegionBits out;
+  if (bits == nullptr || width <= 0 || height <= 0) return out;
+  if (x < 0 || y < 0 || x >= width || y >= height) return out;
+  const std::uint32_t key = bits[static_cast<std::size_t>(y) * width + x] & kRgb;
+  RegionFinder g(bits, width, height, key, false);
+  out.bounds = g.Find(x, y);
+  out.words = (width + 63) / 64;
+  out.bits.reset(g.TakeRegion().release());
+  return out;
 }
 
 }  // namespace rv

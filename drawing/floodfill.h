@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "types.h"
 
@@ -23,5 +24,19 @@ struct FloodRequest {
 // is decided on the pixels as they were before the call (each row is read once, before any of
 // it is painted), and every pixel of it is painted exactly once.
 TRect FloodFillBits(const FloodRequest& rq);
+
+// The region a surface fill at (x, y) would paint, found without painting: one bit per pixel,
+// bit x % 64 of word x / 64 of its row, `words` words per row, rows of the whole picture
+// (rows and bits outside the region clear). Bounds are empty, and no bits are kept, when
+// (x, y) lies outside the picture.
+struct RegionBits {
+  struct Free {
+    void operator()(std::uint64_t* p) const;
+  };
+  TRect bounds;
+  int words = 0;
+  std::unique_ptr<std::uint64_t[], Free> bits;
+};
+RegionBits FindRegionBits(const std::uint32_t* bits, int width, int height, int x, int y);
 
 }  // namespace rv

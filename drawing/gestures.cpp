@@ -3,7 +3,9 @@
 #include <string>
 
 #include "drawing/commits.h"
+#include "drawing/dimension.h"
 #include "drawing/engine.h"
+#include "drawing/measure_gestures.h"
 #include "drawing/rounding.h"
 #include "drawing/surface_paint.h"
 
@@ -28,19 +30,8 @@ void Commit(DrawingState& s, TCanvas& c, int X, int Y) {
     case toolCarUpright: CommitCarUpright(s, c, X, Y); break;
     case toolOpening: CommitOpening(s, c, X, Y); break;
     case toolCarSide: CommitCarSide(s, c, X, Y); break;
+    case toolDimension: CommitDimension(s, c, X, Y); break;
     default: break;  // fill and text worked at the press; other ids draw nothing
-  }
-}
-
-bool DrawsAtRelease(int tool) {
-  switch (tool) {
-    case toolFrame: case toolThickLine: case toolHingedDoor: case toolThinLine:
-    case toolRectangle: case toolEllipse: case toolRoundRect: case toolPlants:
-    case toolToiletSide: case toolToiletUpright: case toolDoorA: case toolDoorB:
-    case toolCarUpright: case toolOpening: case toolCarSide:
-      return true;
-    default:
-      return false;
   }
 }
 
@@ -50,9 +41,29 @@ TRect PictureRect(const Surface& surface) {
 
 }  // namespace
 
+bool DrawsAtRelease(int tool) {
+  switch (tool) {
+    case toolFrame: case toolThickLine: case toolHingedDoor: case toolThinLine:
+    case toolRectangle: case toolEllipse: case toolRoundRect: case toolPlants:
+    case toolToiletSide: case toolToiletUpright: case toolDoorA: case toolDoorB:
+    case toolCarUpright: case toolOpening: case toolCarSide: case toolDimension:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void PressSurface(DrawingState& s, UiPort& ui, const std::shared_ptr<Surface>& sender,
                   TMouseButton button, int X, int Y) {
   if (!sender) return;
+  HideRegion(s, ui);
+  if (s.CurrentTool == toolArea) {
+    MeasureClick(s, ui, sender, button, X, Y);
+    return;
+  }
+  const TPoint at = GesturePoint(s, X, Y);
+  X = at.X;
+  Y = at.Y;
   Surface& surface = *sender;
   s.ActiveImage = sender;
   ui.SetUndoEnabled(true);
@@ -108,6 +119,9 @@ void PressSurface(DrawingState& s, UiPort& ui, const std::shared_ptr<Surface>& s
 
 void ReleaseSurface(DrawingState& s, UiPort& ui, Surface& /*sender*/, TMouseButton button,
                     int X, int Y) {
+  const TPoint at = GesturePoint(s, X, Y);
+  X = at.X;
+  Y = at.Y;
   if (s.CurrentTool == toolFrame || s.CurrentTool == toolRectangle) {
     s.FrameRight = X;
     s.FrameBottom = Y;
@@ -136,6 +150,7 @@ void ReleaseSurface(DrawingState& s, UiPort& ui, Surface& /*sender*/, TMouseButt
 void UndoLastPress(DrawingState& s, UiPort& ui) {
   std::shared_ptr<Surface> active = s.ActiveImage.lock();
   if (!active) return;
+  HideRegion(s, ui);
   Picture& picture = active->Picture();
   const TRect before = PictureRect(*active);
   try {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drawing/engine.h"
+#include "drawing/measure_gestures.h"
 #include "drawing/rounding.h"
 #include "drawing/surface_paint.h"
 
@@ -42,6 +43,7 @@ Shape PreviewShape(int tool) {
     case toolThinLine:
     case toolHingedDoor:
     case toolOpening:
+    case toolDimension:
       return Shape::Line;
     default:
       return Shape::None;
@@ -66,6 +68,7 @@ void PreviewSettings(const DrawingState& s, TCanvas& c) {
       c.Pen.SetWidth(s.PenSize);
       break;
     case toolThinLine:
+    case toolDimension:
       c.Pen.Color = clBlack;
       c.Pen.SetWidth(1);
       break;
@@ -112,6 +115,7 @@ void Preview(DrawingState& s, UiPort& ui, Surface& surface, int X, int Y) {
     s.SpanY = WrapSub(Y, s.StartY);
     if (auto text = SizeReadout(s.SpanX, s.SpanY)) ui.SetStatusText(*text);
   }
+  ShowDragMeasure(s, ui, X, Y);
 
   TCanvas& c = DrawingCanvas(ui, surface);
   PreviewSettings(s, c);
@@ -173,6 +177,9 @@ void MoveOverSurface(DrawingState& s, UiPort& ui, Surface& /*sender*/, int X, in
   if (active) ui.SetSurfaceCursor(*active, TCursor::crCross);
   s.DragMoved = true;
   if (!s.PenDown || !active) return;
+  const TPoint at = GesturePoint(s, X, Y);
+  X = at.X;
+  Y = at.Y;
   if (s.CurrentTool == toolEraser) {
     EraserMove(s, ui, *active, X, Y);
   } else {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "measure.h"
 #include "surface.h"
 
 namespace rv {
@@ -29,6 +30,9 @@ inline constexpr int toolCarUpright = 28;
 inline constexpr int toolOpening = 29;
 inline constexpr int toolText = 31;
 inline constexpr int toolCarSide = 32;
+// The real-world measure tools.
+inline constexpr int toolArea = 33;       // 面積: measures the room under a click
+inline constexpr int toolDimension = 34;  // 寸法線: a dimension line with its length
 
 struct DrawingState {
   int CurrentTool = 0;
@@ -52,6 +56,12 @@ struct DrawingState {
   std::weak_ptr<Surface> ActiveImage;
   int DocumentCount = 0;
   std::string SaveFileName;
+
+  // The drawing scale and grid snapping, set by the window from its settings.
+  MeasureSettings Measure;
+  // A region highlight is showing (UiPort::ShowRegionHighlight) and must go at the next
+  // press, tool change or change of the picture.
+  bool RegionShown = false;
 
   // Back to the values at program load (zero, false, empty, null).
   void Reset() { *this = DrawingState{}; }

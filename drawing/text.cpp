@@ -38,6 +38,23 @@ QFont MakeFont(const TFont& f) {
 
 }  // namespace
 
+TextExtent MeasureText(const TFont& font, const std::string& utf8) {
+  const QFontMetrics fm(MakeFont(font));
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  return TextExtent{std::max(0, fm.horizontalAdvance(text)), std::max(0, fm.height())};
+}
+
+TRect InkText(TCanvas& c, int x, int y, const std::string& utf8) {
+  const TColor brush = c.Brush.Color;
+  const TColor ink = c.Font.Color;
+  c.Brush.Color = clNone;
+  c.Font.Color = clBlack;
+  const TRect changed = c.TextOut(x, y, utf8);
+  c.Brush.Color = brush;
+  c.Font.Color = ink;
+  return changed;
+}
+
 TextCell RenderText(const TFont& font, const std::string& utf8, int x, int y, int bmp_w,
                     int bmp_h) {
   TextCell cell;

@@ -26,4 +26,15 @@ inline constexpr const char* kFallbackFontFamily = "IPAPGothic";
 TextCell RenderText(const TFont& font, const std::string& utf8, int x, int y, int bmp_w,
                     int bmp_h);
 
+// The size of the cell TextOut gives the text: its advance and the font's line height.
+struct TextExtent {
+  int width = 0;
+  int height = 0;
+};
+TextExtent MeasureText(const TFont& font, const std::string& utf8);
+
+// TextOut in black without a background, for the labels the measure tools write; the brush and
+// font colours stay the user's for later text.
+TRect InkText(TCanvas& c, int x, int y, const std::string& utf8);
+
 }  // namespace rv

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "measure_gestures.h"
+
 namespace rv {
 
 namespace {
@@ -63,6 +65,7 @@ const ToolButtonInfo* FindToolButton(std::string_view name) {
 }
 
 void ApplySelection(DrawingState& s, UiPort& ui, const ToolSelection& sel) {
+  HideRegion(s, ui);
   if (sel.prompt) ui.SetToolPrompt(sel.prompt);
   s.CurrentTool = sel.tool;
   if (sel.hasCursor) {
@@ -109,6 +112,7 @@ std::string SizeBoxChange(DrawingState& s, UiPort& ui, const std::string& text) 
     return kSizeBoxDefault;
   }
   s.PenSize = ParseInteger(text);
+  HideRegion(s, ui);
   s.CurrentTool = s.SavedTool;
   return text;
 }
@@ -136,6 +140,7 @@ int ColorGridModel::CellAt(int x, int y, int width, int height) {
 
 void ColorGridChange(DrawingState& s, UiPort& ui, int foregroundIndex, int backgroundIndex) {
   ui.SetTatamiEnabled(false);
+  HideRegion(s, ui);
   s.CurrentTool = toolFill;
   auto color = [](int i) {
     return i >= 0 && i < static_cast<int>(kGridColors.size()) ? kGridColors[i] : clBlack;

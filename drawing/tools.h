@@ -54,6 +54,16 @@ inline constexpr ToolSelection kSelectFillFromGrid{toolFill, kFillPrompt, false,
 inline constexpr ToolSelection kSelectFillFromPanel{toolFill, nullptr, false, TCursor::crDefault,
                                                     TatamiEffect::Disable};
 
+// The measure tools' buttons, at the right end of the tool bar after the colour grid. Their
+// hints are also the prompts their selection puts into Label5.
+inline constexpr const char* kAreaHint = "部屋の内側をクリックすると面積を表示します。";
+inline constexpr const char* kDimensionHint = "寸法線を描画します。";
+inline constexpr ToolSelection kSelectArea{toolArea, kAreaHint, false, TCursor::crDefault,
+                                           TatamiEffect::Disable};
+inline constexpr ToolSelection kSelectDimension{toolDimension, kDimensionHint, false,
+                                                TCursor::crDefault, TatamiEffect::Disable};
+
+// Every selection also takes a region highlight away.
 void ApplySelection(DrawingState& s, UiPort& ui, const ToolSelection& sel);
 
 // ---- The size box (ComboBox1) ----

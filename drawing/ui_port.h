@@ -2,12 +2,15 @@
 // tests implement it with a recorder.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "surface.h"
 #include "types.h"
 
 namespace rv {
+
+class RegionMask;
 
 class UiPort {
  public:
@@ -32,6 +35,16 @@ class UiPort {
   virtual bool EraserOutlineExists(int handle) = 0;
   virtual void ShowEraserOutline(int handle, int left, int top, int width, int height) = 0;
   virtual void DestroyEraserOutline(int handle) = 0;
+
+  // ---- Real-world measure; a window without these shows nothing of it ----
+
+  // The second status field: real sizes while dragging, the area after a 面積 click. It keeps
+  // its text until the next one.
+  virtual void SetMeasureText(const std::string& /*text*/) {}
+  // Shows the region over the surface, not in its bitmap, until ClearRegionHighlight.
+  virtual void ShowRegionHighlight(Surface& /*surface*/,
+                                   std::shared_ptr<const RegionMask> /*region*/) {}
+  virtual void ClearRegionHighlight() {}
 };
 
 // Ignores every request; for drawing without a window (the version dialog's picture, benchmarks).

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "drawing/regions.h"
 #include "drawing/ui_port.h"
 
 namespace rv::test {
@@ -25,6 +27,9 @@ class FakeUi : public UiPort {
   std::map<int, EraserOutline> outlines;  // live ones only
   int next_handle = 1;
   int destroyed = 0;
+  std::string measure_text;
+  std::shared_ptr<const RegionMask> highlight;  // the one showing, if any
+  const Surface* highlight_on = nullptr;
 
   void SetPointerReadout(const std::string& t) override { pointer_readout = t; }
   void SetToolPrompt(const std::string& t) override { tool_prompt = t; }
@@ -46,6 +51,15 @@ class FakeUi : public UiPort {
     o.top = t;
     o.width = w;
     o.height = hh;
+  }
+  void SetMeasureText(const std::string& t) override { measure_text = t; }
+  void ShowRegionHighlight(Surface& s, std::shared_ptr<const RegionMask> r) override {
+    highlight = std::move(r);
+    highlight_on = &s;
+  }
+  void ClearRegionHighlight() override {
+    highlight.reset();
+    highlight_on = nullptr;
   }
   void DestroyEraserOutline(int h) override {
     if (outlines.erase(h) == 0) throw std::logic_error("destroying a missing outline");
