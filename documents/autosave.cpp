@@ -17,6 +17,31 @@ std::int64_t SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The copy's pixels as the bitmap's own are held: in huge pages where the system gives them,
+// so that first touching a fresh copy costs a few faults instead of one per 4 KB.
+struct ShadowBlock {
+  std::uint32_t* pixels;
+  std::size_t count;
+};
+
+QImage NewShadow(int w, int h) {
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  ShadowBlock* block = nullptr;
+  try {
+    block = new ShadowBlock{PixelAllocator().allocate(count), count};
+  } catch (const std::bad_alloc&) {
+    throw EngineError("ﾒﾓﾘが不足しています");
+  }
+  return QImage(
+      reinterpret_cast<uchar*>(block->pixels), w, h, w * 4, QImage::Format_RGB32,
+      [](void* info) {
+        auto* b = static_cast<ShadowBlock*>(info);
+        PixelAllocator().deallocate(b->pixels, b->count);
+        delete b;
+      },
+      block);
+}
+
 // A picture of nothing but white is not worth offering back.
 bool IsBlank(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
@@ -106,15 +131,28 @@ void Autosaver::Tick() {
   if (!held && !copy_queue_.empty()) pump_.start();
 }
 
-bool Autosaver::CopySlice(Doc& d, TBitmap& bmp, bool all) {
+bool Autosaver::CopySlice(int doc, Doc& d, TBitmap& bmp, bool all) {
   const int w = bmp.Width();
   const int h = bmp.Height();
-  if (d.shadow.isNull() || bmp.Id() != d.shadow_id || d.shadow.width() != w || d.shadow.height() != h) {
-    if (d.shadow.width() != w || d.shadow.height() != h) {
-      d.shadow = QImage();  // the old one goes before the new one is made
-      d.shadow = QImage(w, h, QImage::Format_RGB32);
-      if (d.shadow.isNull()) throw EngineError("ﾒﾓﾘが不足しています");
+  if (d.shadow.width() != w || d.shadow.height() != h) {
+    d.shadow = QImage();  // the old one goes before the new one is made
+    if (!all) {
+      if (!d.preparing) {
+        d.preparing = true;
+        Job job{JobKind::Prepare, doc, {}, {}, {}, true, QSize(w, h)};
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          jobs_.push_front(std::move(job));  // before any picture waiting to be written
+        }
+        wake_.notify_all();
+      }
+      return false;
     }
+    d.preparing = false;
+    d.shadow = NewShadow(w, h);
+    d.shadow_id = 0;
+  }
+  if (bmp.Id() != d.shadow_id) {
     d.shadow_id = bmp.Id();
     bmp.TakeChanges();
     d.pending = TRect{0, 0, w, h};
@@ -136,19 +174,24 @@ bool Autosaver::CopySlice(Doc& d, TBitmap& bmp, bool all) {
 }
 
 void Autosaver::Pump() {
-  if (copy_queue_.empty() || (hold_ && hold_())) return;  // Tick starts it again
-  const int doc = copy_queue_.front();
+  if (hold_ && hold_()) return;  // Tick starts it again
+  // The first document whose shadow is at hand; one waiting for the writer to make it is
+  // taken up again when it comes.
+  auto at = std::find_if(copy_queue_.begin(), copy_queue_.end(),
+                         [this](int doc) { return !docs_.at(doc).preparing; });
+  if (at == copy_queue_.end()) return;
+  const int doc = *at;
   Doc& d = docs_.at(doc);
   TBitmap* bmp = d.source();
   bool done = true;
   if (VersionOf(bmp).id != 0) {
     try {
-      if (CopySlice(d, *bmp, false)) {
+      if (CopySlice(doc, d, *bmp, false)) {
         // No event came between the slices' last look at the bitmap and now: the copy is
         // the picture as it stands.
         d.writing = true;
         d.writing_version = VersionOf(bmp);
-        Submit(Job{JobKind::Keep, doc, std::move(d.shadow), d.writing_version, {}, !d.failing});
+        Submit(Job{JobKind::Keep, doc, std::move(d.shadow), d.writing_version, {}, !d.failing, {}});
         d.shadow = QImage();
       } else {
         done = false;
@@ -162,9 +205,11 @@ void Autosaver::Pump() {
   }
   if (done) {
     d.copying = false;
-    copy_queue_.pop_front();
+    copy_queue_.erase(at);
   }
-  if (!copy_queue_.empty()) pump_.start();
+  if (std::any_of(copy_queue_.begin(), copy_queue_.end(), [this](int doc) { return !docs_.at(doc).preparing; })) {
+    pump_.start();
+  }
 }
 
 void Autosaver::Close(int doc) {
@@ -172,7 +217,7 @@ void Autosaver::Close(int doc) {
   if (it == docs_.end()) return;
   StopCopying(doc);
   Doc& d = it->second;
-  Job job{JobKind::Close, doc, {}, {}, QDateTime::currentDateTime(), !d.failing};
+  Job job{JobKind::Close, doc, {}, {}, QDateTime::currentDateTime(), !d.failing, {}};
   TBitmap* bmp = d.source();
   const Version v = VersionOf(bmp);
   const bool unchanged = v.id == 0 || v == d.saved || (d.writing && v == d.writing_version);
@@ -185,7 +230,7 @@ void Autosaver::Close(int doc) {
                        .copy();
         if (d.shadow.isNull()) throw EngineError("ﾒﾓﾘが不足しています");
       } else {
-        CopySlice(d, *bmp, true);
+        CopySlice(doc, d, *bmp, true);
       }
       job.image = std::move(d.shadow);
       job.version = v;
@@ -241,6 +286,15 @@ void Autosaver::WriterLoop() {
 
 Autosaver::Result Autosaver::Run(Job& job) {
   Result r{job.kind, job.doc, {}, job.version, false, {}, job.report};
+  if (job.kind == JobKind::Prepare) {
+    try {
+      r.image = NewShadow(job.size.width(), job.size.height());
+      std::memset(r.image.bits(), 0xFF, static_cast<std::size_t>(r.image.sizeInBytes()));
+    } catch (const EngineError& e) {
+      r.error = QString::fromUtf8(e.what());
+    }
+    return r;
+  }
   try {
     if (!job.image.isNull()) {
       if (IsBlank(job.image)) {
@@ -271,6 +325,23 @@ void Autosaver::Collect() {
     results.swap(results_);
   }
   for (Result& r : results) {
+    if (r.kind == JobKind::Prepare) {
+      auto it = docs_.find(r.doc);
+      if (it == docs_.end() || !it->second.preparing) continue;
+      Doc& d = it->second;
+      d.preparing = false;
+      if (r.error.isEmpty()) {
+        d.shadow = std::move(r.image);
+        d.shadow_id = 0;
+        if (d.copying) pump_.start();
+      } else {
+        StopCopying(r.doc);
+        if (!d.failing) emit failed(kFailedPrefix + r.error);
+        d.failing = true;
+        d.retry_at = clock_() + timing_.retry_ms;
+      }
+      continue;
+    }
     auto it = r.kind == JobKind::Keep ? docs_.find(r.doc) : docs_.end();
     if (it == docs_.end()) {
       // A closed document: only what went wrong is left to say.

@@ -90,8 +90,9 @@ class Autosaver : public QObject {
     BitmapSource source;
     Version saved;            // what the folder holds, or what needs no keeping
     Version writing_version;  // what the writer has, while `writing`
-    QImage shadow;            // the copy; null while the writer has it
+    QImage shadow;            // the copy; null while the writer has it or makes it
     std::uint64_t shadow_id = 0;
+    bool preparing = false;   // the writer is making a shadow of the bitmap's size
     TRect pending;            // rows and columns of the shadow still to copy
     bool copying = false;
     bool writing = false;
@@ -100,7 +101,9 @@ class Autosaver : public QObject {
     bool failing = false;
     std::int64_t retry_at = 0;
   };
-  enum class JobKind { Keep, Close };
+  // Prepare: memory for a shadow, touched on the writer's thread so that the window's thread
+  // never waits for the system to map tens of megabytes.
+  enum class JobKind { Prepare, Keep, Close };
   struct Job {
     JobKind kind;
     int doc;
@@ -108,6 +111,7 @@ class Autosaver : public QObject {
     Version version;
     QDateTime when;
     bool report = true;
+    QSize size;    // of the shadow to prepare
   };
   struct Result {
     JobKind kind;
@@ -121,8 +125,9 @@ class Autosaver : public QObject {
 
   static Version VersionOf(const TBitmap* bmp);
   // Copies the next slice (or, with `all`, everything) of the pending rows; true when the
-  // shadow equals the bitmap.
-  bool CopySlice(Doc& d, TBitmap& bmp, bool all);
+  // shadow equals the bitmap. Without `all`, a shadow of a new size is first asked of the
+  // writer and nothing is copied until it comes.
+  bool CopySlice(int doc, Doc& d, TBitmap& bmp, bool all);
   void Pump();
   void StopCopying(int doc);
   void Submit(Job job);
