@@ -223,15 +223,8 @@ void Autosaver::Close(int doc) {
   const bool unchanged = v.id == 0 || v == d.saved || (d.writing && v == d.writing_version);
   if (!unchanged) {
     try {
-      if (d.writing) {
-        // The writer has the shadow: a copy of the whole picture, once.
-        d.shadow = QImage(reinterpret_cast<const uchar*>(bmp->Bits()), bmp->Width(), bmp->Height(),
-                          bmp->BytesPerLine(), QImage::Format_RGB32)
-                       .copy();
-        if (d.shadow.isNull()) throw EngineError("ﾒﾓﾘが不足しています");
-      } else {
-        CopySlice(doc, d, *bmp, true);
-      }
+      // What is left to copy, now; or the whole picture when the writer still has the shadow.
+      CopySlice(doc, d, *bmp, true);
       job.image = std::move(d.shadow);
       job.version = v;
     } catch (const EngineError& e) {
