@@ -5,8 +5,10 @@
 // whose bitmap changed is copied into a private image a slice of rows per turn of the event
 // loop (only the rows changed since the last copy), and the finished copy goes to a writer
 // thread that encodes and writes it. A picture is copied again at the earliest a spacing
-// interval after its last copy began, so what is on disk lags the screen by at most about
-// spacing + the time one write takes. A failed write stops autosave for that picture, is
+// interval after its last copy began and never while it is being written, so what is on
+// disk lags the screen by at most about a poll interval, plus the larger of the spacing and
+// one write's time, plus one write's time: some 2 seconds with the default timing and a
+// 4000 x 3000 picture (written in some 0.7 s). A failed write stops autosave for that picture, is
 // reported once through failed(), and is tried again after the retry interval.
 #pragma once
 

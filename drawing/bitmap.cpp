@@ -33,7 +33,7 @@ std::vector<std::uint32_t, PixelAllocator> Allocate(std::size_t count, std::uint
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Bitmaps are made on more than one thread (pictures are decoded off the window's thread).
+// Bitmaps may be made on any thread; their ids stay unique all the same.
 std::uint64_t NextBitmapId() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
