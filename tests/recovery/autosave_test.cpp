@@ -299,6 +299,7 @@ TEST(Autosave, AFullDiskStopsAutosaveForThePictureSaysSoOnceAndRetriesLater) {
   rig.TickAt(1000);
   ASSERT_EQ(rig.failures.size(), 1);
   EXPECT_TRUE(rig.failures[0].startsWith("自動保存できませんでした: ")) << rig.failures[0].toStdString();
+  EXPECT_FALSE(rig.failures[0].contains("Unknown error")) << "the system's reason is given";
   EXPECT_EQ(Load(rig.Kept(1)), before) << "the last good state stays";
 
   // Drawing goes on; the picture is left alone until the retry, and then says nothing new.
