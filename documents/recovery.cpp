@@ -26,6 +26,10 @@ const QString kThumbPng = QStringLiteral(".thumb.png");
 
 QString Quoted(const QString& path) { return "\"" + QDir::toNativeSeparators(path) + "\""; }
 
+void MakeFolder(const QString& dir) {
+  if (!QDir().mkpath(dir)) throw EngineError("復元用ﾌｫﾙﾀﾞ " + Quoted(dir).toStdString() + " を作れません");
+}
+
 bool IsPicture(const QString& name) { return name.endsWith(kPng) && !name.endsWith(kThumbPng); }
 
 QString ThumbnailOf(const QString& picture) {
@@ -173,17 +177,13 @@ void RecoveryStore::EnsureSessionLocked() {
   if (lock_ && lock_->isLocked() && QFileInfo::exists(lock_path) && QFileInfo(SessionDir()).isDir()) {
     return;
   }
-  if (!QDir().mkpath(sessions)) {
-    throw EngineError("復元用ﾌｫﾙﾀﾞ " + Quoted(sessions).toStdString() + " を作れません");
-  }
+  MakeFolder(sessions);
   if (lock_ && lock_->isLocked() && !QFileInfo::exists(lock_path)) lock_->unlock();
   if (!lock_) lock_ = NewLock(lock_path);
   if (!lock_->isLocked() && !lock_->tryLock(0)) {
     throw EngineError("復元用ﾌｫﾙﾀﾞ " + Quoted(sessions).toStdString() + " にﾛｯｸﾌｧｲﾙを作れません");
   }
-  if (!QDir().mkpath(SessionDir())) {
-    throw EngineError("復元用ﾌｫﾙﾀﾞ " + Quoted(SessionDir()).toStdString() + " を作れません");
-  }
+  MakeFolder(SessionDir());
 }
 
 void RecoveryStore::Keep(int doc, const QImage& image) {
@@ -205,9 +205,7 @@ void RecoveryStore::MoveToClosed(int doc, const QDateTime& when) {
   const QString from = PicturePath(doc);
   if (!QFileInfo::exists(from)) return;
   QMutexLocker guard(&mutex_);
-  if (!QDir().mkpath(ClosedDir())) {
-    throw EngineError("復元用ﾌｫﾙﾀﾞ " + Quoted(ClosedDir()).toStdString() + " を作れません");
-  }
+  MakeFolder(ClosedDir());
   MoveEntry(from, ClosedDir() + "/" + ClosedName(when, session_, doc));
   PruneClosedLocked(when);
 }
@@ -247,9 +245,7 @@ void RecoveryStore::DeclineLeftovers() {
   QMutexLocker guard(&mutex_);
   const QDir sessions(root_ + "/sessions");
   const QDateTime now = QDateTime::currentDateTime();
-  if (!claimed_.empty() && !QDir().mkpath(ClosedDir())) {
-    throw EngineError("復元用ﾌｫﾙﾀﾞ " + Quoted(ClosedDir()).toStdString() + " を作れません");
-  }
+  if (!claimed_.empty()) MakeFolder(ClosedDir());
   for (const auto& [name, lock] : claimed_) {
     for (const RecoveryEntry& e : EntriesIn(sessions.filePath(name), KeptTime)) {
       const int doc = QFileInfo(e.path).completeBaseName().toInt();
