@@ -79,7 +79,8 @@ void TBitmap::SetSize(int width, int height) {
   std::vector<std::uint32_t, PixelAllocator> next =
       Allocate(static_cast<std::size_t>(width) * height, ColorToPixel(canvas_.Brush.Color));
   const int copy_w = std::min(width, width_);
-  const int copy_h = std::min(height, height_);
+  // Without columns there is nothing to copy, and an empty vector has no pixels to copy to.
+  const int copy_h = copy_w > 0 ? std::min(height, height_) : 0;
   for (int y = 0; y < copy_h; ++y) {
     std::memcpy(next.data() + static_cast<std::size_t>(y) * width, ScanLine(y),
                 static_cast<std::size_t>(copy_w) * 4);
