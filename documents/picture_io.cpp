@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "documents/bmp_codec.h"
@@ -26,6 +28,17 @@ std::string FileErrorText(const QString& path) {
   return ("\"" + QFileInfo(path).fileName() + "\"").toStdString();
 }
 
+// Writes all of `bytes` or says why not. A write cut short by a full disk leaves QSaveFile's
+// error unset ("Unknown error"): the system's reason is read right after the write instead.
+bool WriteAll(QSaveFile& file, const char* bytes, qint64 size, QString& why) {
+  errno = 0;
+  if (file.write(bytes, size) == size) return true;
+  const int err = errno;
+  why = file.error() == QFileDevice::NoError && err != 0 ? QString::fromLocal8Bit(std::strerror(err))
+                                                          : file.errorString();
+  return false;
+}
+
 // A new BMP file written in place of `path`, a few rows at a time through one small buffer:
 // no copy of the whole picture is ever held.
 void WriteBmpAtomically(const QString& path, const TBitmap& bmp) {
@@ -40,12 +53,13 @@ void WriteBmpAtomically(const QString& path, const TBitmap& bmp) {
   const int rows_per_chunk = static_cast<int>(std::max<std::int64_t>(1, (256 << 10) / std::max<std::int64_t>(row_bytes, 1)));
   std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::max<std::int64_t>(kBmpHeaderBytes, row_bytes * rows_per_chunk)));
   EncodeBmpHeader(bmp, chunk.data());
-  if (file.write(reinterpret_cast<const char*>(chunk.data()), kBmpHeaderBytes) != kBmpHeaderBytes) fail(file.errorString());
+  QString why;
+  if (!WriteAll(file, reinterpret_cast<const char*>(chunk.data()), kBmpHeaderBytes, why)) fail(why);
   for (int y = 0; y < bmp.Height(); y += rows_per_chunk) {
     const int n = std::min(rows_per_chunk, bmp.Height() - y);
     for (int k = 0; k < n; ++k) EncodeBmpRow(bmp, y + k, chunk.data() + row_bytes * k);
     const qint64 bytes = row_bytes * n;
-    if (file.write(reinterpret_cast<const char*>(chunk.data()), bytes) != bytes) fail(file.errorString());
+    if (!WriteAll(file, reinterpret_cast<const char*>(chunk.data()), bytes, why)) fail(why);
   }
   if (!file.commit()) fail(file.errorString());
 }
@@ -107,8 +121,10 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " に書き込めません (" +
                       file.errorString().toStdString() + ")");
   }
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    const std::string why = file.errorString().toStdString();
+  QString short_write;
+  const bool written = WriteAll(file, bytes.constData(), bytes.size(), short_write);
+  if (!written || !file.commit()) {
+    const std::string why = (written ? file.errorString() : short_write).toStdString();
     file.cancelWriting();
     throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " に書き込めません (" + why + ")");
   }

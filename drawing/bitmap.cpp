@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,6 +33,12 @@ std::vector<std::uint32_t, PixelAllocator> Allocate(std::size_t count, std::uint
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// Bitmaps may be made on any thread; their ids stay unique all the same.
+std::uint64_t NextBitmapId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 std::uint32_t* PixelAllocator::allocate(std::size_t n) {
@@ -54,9 +61,9 @@ void PixelAllocator::deallocate(std::uint32_t* p, std::size_t n) {
   }
 }
 
-TBitmap::TBitmap() = default;
+TBitmap::TBitmap() : id_(NextBitmapId()) {}
 
-TBitmap::TBitmap(int width, int height, TColor fill) {
+TBitmap::TBitmap(int width, int height, TColor fill) : id_(NextBitmapId()) {
   CheckSize(width, height);
   width_ = width;
   height_ = height;
@@ -72,7 +79,8 @@ void TBitmap::SetSize(int width, int height) {
   std::vector<std::uint32_t, PixelAllocator> next =
       Allocate(static_cast<std::size_t>(width) * height, ColorToPixel(canvas_.Brush.Color));
   const int copy_w = std::min(width, width_);
-  const int copy_h = std::min(height, height_);
+  // Without columns there is nothing to copy, and an empty vector has no pixels to copy to.
+  const int copy_h = copy_w > 0 ? std::min(height, height_) : 0;
   for (int y = 0; y < copy_h; ++y) {
     std::memcpy(next.data() + static_cast<std::size_t>(y) * width, ScanLine(y),
                 static_cast<std::size_t>(copy_w) * 4);
@@ -81,6 +89,8 @@ void TBitmap::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
   canvas_.dirty_ = canvas_.dirty_.United(TRect{0, 0, width, height});
+  NoteChange(TRect{0, 0, width, height});
+  ++generation_;  // also when the bitmap became empty
 }
 
 void TBitmap::Assign(const TBitmap& other) {
@@ -93,6 +103,20 @@ void TBitmap::Assign(const TBitmap& other) {
   width_ = other.width_;
   height_ = other.height_;
   canvas_.dirty_ = canvas_.dirty_.United(TRect{0, 0, width_, height_});
+  NoteChange(TRect{0, 0, width_, height_});
+  ++generation_;
+}
+
+void TBitmap::NoteChange(const TRect& r) {
+  if (r.IsEmpty()) return;
+  ++generation_;
+  changes_ = changes_.United(r);
+}
+
+TRect TBitmap::TakeChanges() {
+  const TRect r = changes_;
+  changes_ = {};
+  return r;
 }
 
 std::unique_ptr<TBitmap> TBitmap::Clone() const {

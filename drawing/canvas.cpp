@@ -101,6 +101,7 @@ Box Order(int x1, int y1, int x2, int y2) {
 
 TRect TCanvas::Touch(const TRect& r) {
   dirty_ = dirty_.United(r);
+  bmp_.NoteChange(r);
   return r;
 }
 

@@ -138,6 +138,15 @@ class TBitmap {
   TCanvas& Canvas() { return canvas_; }
   const TCanvas& Canvas() const { return canvas_; }
 
+  // For keeping a copy up to date (autosave). Id() tells bitmaps apart and is never reused
+  // in a run; Generation() grows with every canvas call that paints, every resize and Assign.
+  // TakeChanges() is the union of the pixels changed since its last call (one reader only);
+  // it covers the whole bitmap after a resize or Assign. Writes through Bits() or ScanLine()
+  // are not seen: they are meant for filling a bitmap before anyone else looks at it.
+  std::uint64_t Id() const { return id_; }
+  std::uint64_t Generation() const { return generation_; }
+  TRect TakeChanges();
+
   std::uint32_t* Bits() { return pixels_.data(); }
   const std::uint32_t* Bits() const { return pixels_.data(); }
   int BytesPerLine() const { return width_ * 4; }
@@ -148,6 +157,10 @@ class TBitmap {
 
  private:
   friend class TCanvas;
+  void NoteChange(const TRect& r);
+  const std::uint64_t id_;
+  std::uint64_t generation_ = 0;
+  TRect changes_{};
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t, PixelAllocator> pixels_;
