@@ -175,6 +175,27 @@ TEST(BasicFigures, RubberBandEraseRestoresThePixels) {
   EXPECT_EQ(r.C().Brush.Color, clWhite);
 }
 
+// The click before the release grows the bitmap of a window that was enlarged since the last
+// click; the band the previews drew stopped at the old edges, and so must its erase.
+TEST(BasicFigures, SymbolsOverAGrownBitmapLeaveNoStrayBandLines) {
+  for (int tool : {toolDoorA, toolDoorB, toolToiletSide, toolToiletUpright, toolCarUpright,
+                   toolCarSide, toolPlants}) {
+    Rig grown;  // 200 x 150 at the press, 260 x 210 at the release
+    grown.s.CurrentTool = tool;
+    grown.Press(B::mbLeft, 150, 100);
+    grown.Move(190, 140);
+    grown.Move(240, 190);
+    grown.a->Picture().SetHeight(210);
+    grown.a->Picture().SetWidth(260);
+    grown.Release(B::mbLeft, 240, 190);
+
+    Rig large;  // the same gesture on a bitmap that had the large size all along
+    large.a->SetControlSize(260, 210);
+    large.Drag(tool, 150, 100, {{190, 140}, {240, 190}});
+    EXPECT_TRUE(SamePixels(grown.Bmp(), large.Bmp())) << tool;
+  }
+}
+
 TEST(Release, NoCommitWithoutMovementOrWithOtherButtons) {
   Rig r;
   r.Press(B::mbLeft, 20, 20);
