@@ -846,9 +846,11 @@ bool TMainForm::OwnedByClosedWindow(QWidget* w) {
 }
 
 int TMainForm::CreateEraserOutline(const std::string& name) {
-  auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
-  if (!window || !window->View()) return 0;
-  auto* outline = new TEraserOutline(window->View());
+  // On the surface just pressed, which need not be in the active window yet.
+  auto surface = state_.ActiveImage.lock();
+  TSurfaceView* view = surface ? ViewOf(*surface) : nullptr;
+  if (!view) return 0;
+  auto* outline = new TEraserOutline(view);
   outline->setObjectName(QString::fromStdString(name));
   outline->hide();
   const int handle = next_outline_++;

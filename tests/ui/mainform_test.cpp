@@ -540,6 +540,23 @@ class MainFormTest : public QObject {
     QCOMPARE(form->CreateEraserOutline("newsahpe2"), 0);
   }
 
+  // A press on a window that is not the active one yet: the outline follows the pointer on
+  // the pressed surface, not on the active window.
+  void eraserOutlineGoesOnThePressedSurface() {
+    form->FileNewItemClick();
+    form->ToolButton11Click();
+    QCOMPARE(form->ActiveDocumentWindow(), static_cast<QMdiSubWindow*>(Window(1)));
+    form->Image1MouseDown(View(0), TMouseButton::mbLeft, 40, 30);
+    form->Image1MouseMove(View(0), 40, 30);
+    auto* outline = View(0)->findChild<QWidget*>("newsahpe1");
+    QVERIFY(outline);
+    QVERIFY(outline->isVisible());
+    QCOMPARE(outline->geometry(), QRect(45, 35, 7, 7));
+    QVERIFY(!View(1)->findChild<QWidget*>("newsahpe1"));
+    form->Image1MouseUp(View(0), TMouseButton::mbLeft, 40, 30);
+    QVERIFY(!View(0)->findChild<QWidget*>("newsahpe1"));
+  }
+
   void repaintRectanglesAreClipped() {
     form->RepaintSurface(*SurfaceOf(0), TRect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     form->RepaintSurface(*SurfaceOf(0), TRect{5, 5, 2, 2});
