@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "app/aboutbox.h"
+#include "app/active_form.h"
 #include "app/messages.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
@@ -173,7 +174,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // FormCreate: the hint handler and the focus-change handler.
   qApp->installEventFilter(this);
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuItems(); });
+  forms_ = new TActiveFormWatcher({this, about_box_}, this);
+  connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
 }
 
 TMainForm::~TMainForm() {
@@ -481,7 +483,7 @@ void TMainForm::FormDestroy() {
   if (destroying_) return;
   destroying_ = true;
   disconnect(mdi_area_, &QMdiArea::subWindowActivated, this, nullptr);
-  disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+  disconnect(forms_, nullptr, this, nullptr);
 }
 
 void TMainForm::FileExitItemClick() { close(); }
