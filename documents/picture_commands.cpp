@@ -1,6 +1,7 @@
 #include "documents/picture_commands.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -21,6 +22,14 @@ QString& LastOpenName() {
 QString& LastSaveName() {
   static QString name;
   return name;
+}
+
+// Where a page was going, as the user knows it.
+std::string PrintTargetName(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty()) {
+    return ("ﾌｧｲﾙ \"" + QFileInfo(printer.outputFileName()).fileName() + "\"").toStdString();
+  }
+  return ("ﾌﾟﾘﾝﾀ \"" + printer.printerName() + "\"").toStdString();
 }
 
 }  // namespace
@@ -80,7 +89,7 @@ void PrintPicture(PictureCommandHost& host) {
   }
   // What was chosen in the dialog is not used: the page goes to the default printer.
   QPrinter printer(QPrinter::HighResolution);
-  if (!ChoosePrinter(printer)) return;
+  if (!ChoosePrinter(printer)) throw EngineError("印刷できません (既定のﾌﾟﾘﾝﾀがありません)");
   QProgressDialog progress(host.DialogParent());
   progress.setWindowTitle(QStringLiteral("印刷中"));
   progress.setLabelText(QStringLiteral("印刷中"));
@@ -90,8 +99,9 @@ void PrintPicture(PictureCommandHost& host) {
   progress.setWindowModality(Qt::ApplicationModal);
   progress.show();
   progress.repaint();
-  PrintPicturePage(printer, surface->Picture());
+  const bool printed = PrintPicturePage(printer, surface->Picture());
   progress.close();
+  if (!printed) throw EngineError("印刷できません (" + PrintTargetName(printer) + " にﾍﾟｰｼﾞを送れません)");
 }
 
 }  // namespace rv

@@ -136,6 +136,33 @@ class FilesTest : public QObject {
     QVERIFY(QFileInfo(dir.filePath("print1.pdf")).size() > 0);
   }
 
+  // A print that cannot produce its page says so, like every other failure, and the
+  // document stays as it was.
+  void failedPrintShowsWhyAndKeepsTheDocument() {
+    WriteBmp("p.bmp", 30, 20, 0x00FF00);
+    answers << dir.filePath("p.bmp");
+    form->FileOpenItem->trigger();
+    auto surface = form->State().ActiveImage.lock();
+    QVERIFY(surface && surface->Picture().Bitmap());
+    const TBitmap& bmp = *surface->Picture().Bitmap();
+    const std::vector<std::uint32_t> before(bmp.Bits(), bmp.Bits() + 30 * 20);
+    SetPrinterHook([](QPrinter&) { return false; });
+    form->Print1->trigger();
+    SetPrinterHook([this](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(dir.filePath("no/such/dir/page.pdf"));
+      return true;
+    });
+    form->Print1->trigger();
+    QCOMPARE(messages, (QStringList{QString::fromUtf8("印刷できません (既定のﾌﾟﾘﾝﾀがありません)"),
+                                    QString::fromUtf8("印刷できません (ﾌｧｲﾙ \"page.pdf\" にﾍﾟｰｼﾞを送れません)")}));
+    QCOMPARE(surface->Picture().Bitmap(), &bmp);
+    QCOMPARE(QSize(bmp.Width(), bmp.Height()), QSize(30, 20));
+    QVERIFY(std::equal(before.begin(), before.end(), bmp.Bits()));
+    QCOMPARE(form->DocumentWindows().size(), 2);
+    QCOMPARE(form->State().SaveFileName, dir.filePath("p.bmp").toStdString());
+  }
+
   void realDialogsShowTheJapaneseFilters() {
     SetFileDialogHook({});
     const auto labels = [&](const QStringList& filters) {
