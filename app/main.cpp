@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/startup_probe.h"
+#include "app/translations.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   // The title alone: a display name would be appended to every dialog's caption.
   QApplication::setApplicationName(QStringLiteral("Ranoveh"));
+  rv::InstallQtTranslations();
   rv::TMainForm form;
   rv::InstallStartupProbe(form);
   form.show();
