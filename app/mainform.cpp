@@ -29,6 +29,7 @@
 #include "app/widgets.h"
 #include "documents/childwin.h"
 #include "documents/file_commands.h"
+#include "documents/open_sizing.h"
 #include "documents/surface_view.h"
 #include "drawing/engine.h"
 #include "drawing/rounding.h"
@@ -615,7 +616,10 @@ void TMainForm::FileCloseItemClick() {
   if (QMdiSubWindow* w = ActiveDocumentWindow()) w->close();
 }
 
-void TMainForm::WindowCascadeItemClick() { mdi_area_->cascadeSubWindows(); }
+void TMainForm::WindowCascadeItemClick() {
+  mdi_area_->cascadeSubWindows();
+  KeepPicturesThroughArrangement(DocumentWindows());
+}
 
 void TMainForm::WindowTileItemClick() {
   // Horizontal tiling: full-width bands one above the other, minimised windows left alone.
@@ -628,12 +632,13 @@ void TMainForm::WindowTileItemClick() {
   const int bandHeight = area.height() / static_cast<int>(windows.size());
   if (bandHeight < 60) {
     mdi_area_->tileSubWindows();
-    return;
+  } else {
+    for (int i = 0; i < windows.size(); ++i) {
+      windows[i]->showNormal();
+      windows[i]->setGeometry(0, i * bandHeight, area.width(), bandHeight);
+    }
   }
-  for (int i = 0; i < windows.size(); ++i) {
-    windows[i]->showNormal();
-    windows[i]->setGeometry(0, i * bandHeight, area.width(), bandHeight);
-  }
+  KeepPicturesThroughArrangement(windows);
 }
 
 void TMainForm::WindowArrangeItemClick() {
@@ -717,13 +722,15 @@ void TMainForm::Image1MouseUp(TSurfaceView* Sender, TMouseButton Button, int X, 
 }
 
 void TMainForm::Image1Click(TSurfaceView*) {
-  // The picture of ActiveImage takes the active document window's outer size.
+  // The picture of ActiveImage takes the active document window's outer size, unless it was
+  // opened into that window and the window was not resized by hand since.
   auto surface = state_.ActiveImage.lock();
-  QMdiSubWindow* window = ActiveDocumentWindow();
+  auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
   if (!surface || !window) return;
-  const QSize outer = window->frameGeometry().size();
-  surface->Picture().SetHeight(outer.height());
-  surface->Picture().SetWidth(outer.width());
+  const QSize size = PictureSizeAtClick(
+      *window, QSize(surface->Picture().Width(), surface->Picture().Height()));
+  surface->Picture().SetHeight(size.height());
+  surface->Picture().SetWidth(size.width());
   RefreshSurface(*surface);
 }
 

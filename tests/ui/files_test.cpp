@@ -16,6 +16,7 @@
 #include "documents/childwin.h"
 #include "documents/dialog_hooks.h"
 #include "documents/picture_io.h"
+#include "documents/surface_view.h"
 
 using namespace rv;
 
@@ -83,6 +84,98 @@ class FilesTest : public QObject {
     QVERIFY(s);
     QCOMPARE(s->Picture().Width(), 300);
     QCOMPARE(form->State().SaveFileName, dir.filePath("room.bmp").toStdString());
+  }
+
+  // A picture whose every pixel tells where it is, written as a BMP file; returned as read back.
+  std::unique_ptr<TBitmap> WritePattern(const QString& name, QSize size) {
+    auto bmp = std::make_unique<TBitmap>(size.width(), size.height());
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        bmp->ScanLine(y)[x] = ColorToPixel(static_cast<TColor>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFF);
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(EncodeBmp(*bmp)) <= 0) return nullptr;
+    return bmp;
+  }
+
+  TSurfaceView* ActiveView() {
+    auto* w = qobject_cast<TMDIChild*>(form->ActiveDocumentWindow());
+    return w ? w->View() : nullptr;
+  }
+
+  // Open, one click with the frame tool, Save: the file keeps every pixel, whatever the
+  // picture's size and whether the document windows are maximised.
+  void openClickSaveKeepsEveryPixel() {
+    const QSize sizes[] = {{1, 1}, {8, 8}, {300, 200}, {1900, 1400}, {4000, 3000}};
+    for (bool maximised : {false, true}) {
+      if (maximised) form->ActiveDocumentWindow()->showMaximized();
+      for (QSize size : sizes) {
+        const QString name = QString("pattern%1x%2.bmp").arg(size.width()).arg(size.height());
+        const std::unique_ptr<TBitmap> original = WritePattern(name, size);
+        QVERIFY(original);
+        answers << dir.filePath(name);
+        form->FileOpenItem->trigger();
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(form->ActiveDocumentWindow()->isMaximized(), maximised);
+        QTest::qWait(10);
+        QTest::mouseClick(ActiveView(), Qt::LeftButton, {}, QPoint(2, 2));
+        form->FileSaveItem->trigger();
+        QVERIFY(messages.isEmpty());
+        Picture saved;
+        LoadPictureFile(saved, dir.filePath(name));
+        const QString where = QString("%1x%2%3").arg(size.width()).arg(size.height())
+                                  .arg(maximised ? " maximised" : "");
+        QVERIFY2(saved.Width() == size.width() && saved.Height() == size.height(), qPrintable(where));
+        QVERIFY2(std::equal(original->Bits(), original->Bits() + size.width() * size.height(),
+                            saved.Bitmap()->Bits()),
+                 qPrintable(where));
+      }
+    }
+  }
+
+  // The window keeps to the picture's size: maximising and restoring it brings back that size,
+  // the Window menu's arrangements change nothing about the picture, and only a window made
+  // smaller by hand cuts the picture at the next click.
+  void anOpenedPictureFollowsTheWindowOnlyOnceResizedByHand() {
+    form->ActiveDocumentWindow()->showMaximized();
+    WritePattern("room.bmp", QSize(300, 200));
+    answers << dir.filePath("room.bmp");
+    form->FileOpenItem->trigger();
+    QMdiSubWindow* w = form->ActiveDocumentWindow();
+    QVERIFY(w->isMaximized());
+    w->showNormal();
+    QCOMPARE(w->size(), QSize(300, 200));
+    auto s = form->State().ActiveImage.lock();
+    form->WindowTileItemClick();
+    QTest::mouseClick(ActiveView(), Qt::LeftButton, {}, QPoint(2, 2));
+    form->WindowCascadeItemClick();
+    QTest::mouseClick(ActiveView(), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(QSize(s->Picture().Width(), s->Picture().Height()), QSize(300, 200));
+    w->resize(200, 150);
+    QTest::mouseClick(ActiveView(), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(QSize(s->Picture().Width(), s->Picture().Height()), QSize(200, 150));
+    // From then on the picture follows the window, as any picture does.
+    w->resize(260, 180);
+    QTest::mouseClick(ActiveView(), Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(QSize(s->Picture().Width(), s->Picture().Height()), QSize(260, 180));
+  }
+
+  // A picture smaller than a window's frame gets a window with a client area to see it in
+  // and press on; the picture sits at its top-left.
+  void aTinyPictureGetsAUsableWindow() {
+    for (const char* name : {"bmp_entry.ico", "tiny.bmp"}) {
+      QString path = QString(RANOVEH_TEST_DATA) + "/" + name;
+      if (QString(name) == "tiny.bmp") {
+        WritePattern(name, QSize(8, 8));
+        path = dir.filePath(name);
+      }
+      answers << path;
+      form->FileOpenItem->trigger();
+      QVERIFY(messages.isEmpty());
+      TSurfaceView* view = ActiveView();
+      QVERIFY2(view->width() >= 64 && view->height() >= 48, name);
+      auto s = form->State().ActiveImage.lock();
+      QVERIFY(s->Picture().Width() <= 32);
+    }
   }
 
   void failedOpenShowsTheErrorAndKeepsTheSaveName() {
