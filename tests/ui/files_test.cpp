@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
@@ -16,6 +17,7 @@
 #include "documents/childwin.h"
 #include "documents/dialog_hooks.h"
 #include "documents/picture_io.h"
+#include "documents/picture_preview.h"
 #include "documents/surface_view.h"
 
 using namespace rv;
@@ -254,6 +256,65 @@ class FilesTest : public QObject {
     QVERIFY(std::equal(before.begin(), before.end(), bmp.Bits()));
     QCOMPARE(form->DocumentWindows().size(), 2);
     QCOMPARE(form->State().SaveFileName, dir.filePath("p.bmp").toStdString());
+  }
+
+  // The real Open dialog shows the selected picture and its size in pixels beside the file
+  // list, for every kind the program opens, and nothing for a file it cannot open.
+  void openDialogPreviewsEveryKind() {
+    SetFileDialogHook({});
+    WritePattern("plan.bmp", QSize(300, 200));
+    QVERIFY(QFile::copy(QString(RANOVEH_TEST_DATA) + "/png_entry.ico", dir.filePath("icon.ico")));
+    QVERIFY(QFile::copy(QString(RANOVEH_SOURCE_DIR) + "/fuzz/corpus/emf/shapes", dir.filePath("shapes.emf")));
+    QVERIFY(QFile::copy(QString(RANOVEH_TEST_DATA) + "/damaged.bmp", dir.filePath("damaged.bmp")));
+    QStringList names{"plan.bmp", "icon.ico", "shapes.emf", "damaged.bmp"};
+    const QString wmf = QString(RANOVEH_SOURCE_DIR) + "/../shared/corpora/metafile/drawing.wmf";
+    if (QFile::copy(wmf, dir.filePath("drawing.wmf"))) names << "drawing.wmf";
+
+    struct Seen {
+      QString size;
+      QSize shown;
+      bool beside = false;
+    };
+    QMap<QString, Seen> seen;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      auto* preview = d->findChild<TPicturePreview*>();
+      auto* list = d->findChild<QWidget*>("splitter");  // the places and the file list
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      d->setDirectory(dir.path());
+      for (const QString& name : names) {
+        if (!preview || !list || !edit) break;
+        edit->clear();  // nothing chosen between two files
+        QTest::qWait(200);
+        QTest::keyClicks(edit, name);  // typed, as a user picks a file by its name
+        QTest::qWaitFor([&] { return !preview->SizeText().isEmpty(); }, 1000);
+        QTest::qWait(200);  // long enough for a preview that was not going to come
+        seen[name] = {preview->SizeText(), preview->Shown().size(),
+                      preview->isVisible() &&
+                          preview->mapTo(d, QPoint(0, 0)).x() >= list->mapTo(d, QPoint(list->width(), 0)).x()};
+      }
+      d->reject();
+    });
+    RunFileDialog(form, {false, OpenPictureFilters(), {}});
+    for (const QString& name : names) {
+      Picture p;
+      Seen want;
+      if (name != "damaged.bmp") {
+        LoadPictureFile(p, dir.filePath(name));
+        want.size = QString::fromUtf8("%1 × %2 ﾋﾟｸｾﾙ").arg(p.Width()).arg(p.Height());
+      }
+      QVERIFY2(seen.contains(name), qPrintable(name));
+      QCOMPARE(seen[name].size, want.size);
+      QVERIFY2(seen[name].beside, qPrintable(name));
+      if (name == "damaged.bmp") {
+        QVERIFY(seen[name].shown.isEmpty());
+      } else {
+        QVERIFY2(!seen[name].shown.isEmpty(), qPrintable(name));
+      }
+    }
+    QCOMPARE(seen["plan.bmp"].shown, QSize(200, 133));  // made smaller to fit, not stretched
+    QCOMPARE(seen["icon.ico"].shown, QSize(16, 16));    // small ones keep their pixels
   }
 
   void realDialogsShowTheJapaneseFilters() {
