@@ -288,8 +288,8 @@ class FilesTest : public QObject {
         edit->clear();  // nothing chosen between two files
         QTest::qWait(200);
         QTest::keyClicks(edit, name);  // typed, as a user picks a file by its name
-        QTest::qWaitFor([&] { return !preview->SizeText().isEmpty(); }, 1000);
-        QTest::qWait(200);  // long enough for a preview that was not going to come
+        // Long enough for a preview that was not going to come, too.
+        if (!QTest::qWaitFor([&] { return !preview->SizeText().isEmpty(); }, 1000)) QTest::qWait(200);
         seen[name] = {preview->SizeText(), preview->Shown().size(),
                       preview->isVisible() &&
                           preview->mapTo(d, QPoint(0, 0)).x() >= list->mapTo(d, QPoint(list->width(), 0)).x()};
