@@ -18,8 +18,6 @@ class TActiveFormWatcher : public QObject {
   // `forms`: the top-level windows that count as forms.
   TActiveFormWatcher(const QList<QWidget*>& forms, QObject* parent);
 
-  QWidget* ActiveForm() const { return active_; }
-
  signals:
   // Another form took the focus.
   void changed();

@@ -13,15 +13,6 @@
 namespace rv::test {
 namespace {
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 // Largest per-channel difference between our decode and a reference image.
 int MaxDiff(const TBitmap& ours, const QImage& ref_in) {
   const QImage ref = ref_in.convertToFormat(QImage::Format_RGB32);

@@ -8,22 +8,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <functional>
 
 #include "documents/picture_io.h"
 #include "tests/files/test_util.h"
 
 namespace rv::test {
 namespace {
-
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 Picture Filled(int w, int h, TColor c) {
   Picture p;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ inline QString DataFile(const QString& name) { return QString(RANOVEH_TEST_DATA)
 
 inline Bytes ToBytes(const QByteArray& a) {
   return AsBytes(a.constData(), static_cast<std::size_t>(a.size()));
+}
+
+// The message of the EngineError `f` throws, or "(no error)".
+inline std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EngineError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 inline QByteArray ReadAll(const QString& path) {

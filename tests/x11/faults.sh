@@ -79,13 +79,7 @@ tatami_stays_off "the File menu"
 
 drive tool ToolButton6
 click_at 573 $((PANEL + 17))
-wait_dialog
-title=$(xdotool getwindowname "$DIALOG")
-[ "$title" = "フォントの選択" ] || die "the font dialog is captioned '$title', not in Japanese"
-timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
-sleep 0.3
-xdotool key Escape
-wait_no_dialog
+answer_dialog "フォントの選択" Escape  # Qt's own words in Japanese
 tatami_stays_off "the font dialog"
 
 drive tool ToolButton6
@@ -108,15 +102,7 @@ open_click_save() {
   cp "$name" "$WORK/original.bmp"
   if [ "${4:-}" = preview ]; then
     # The dialog shows the picture before it is opened.
-    menu_focus
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key o
-    wait_dialog
-    timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$name"
+    open_dialog "$name"
     wait_for 5 sh -c "import -window root '$WORK/shot.png' && '$CHECK' find '$WORK/shot.png' 123456" || {
       cp "$WORK/shot.png" "$ARTIFACTS/faults-preview.png"
       die "the Open dialog shows no preview of the picture"

@@ -220,22 +220,11 @@ drive() {
     click_at 400 $((MAIN_BOTTOM - 19 - 35 + 7 + 10))
     xdotool key ctrl+a
     xdotool type "$1"
-    wait_dialog
-    local title
-    title=$(xdotool getwindowname "$DIALOG")
-    [ "$title" = "Ranoveh" ] || die "the message box is captioned '$title'"
-    timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
-    sleep 0.3
-    xdotool key Return
-    wait_no_dialog
+    answer_dialog Ranoveh Return
     ;;
   font)
     click_at 573 $((PANEL + 17))
-    wait_dialog
-    timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
-    sleep 0.3
-    xdotool key Return
-    wait_no_dialog
+    answer_dialog "" Return
     ;;
   enlarge)
     # The first document window's bottom-right corner, in its 4-pixel frame, dragged.
@@ -274,6 +263,19 @@ run_script() {
   done <"$1"
 }
 
+# Waits for a dialog captioned $1 (any caption when empty), answers it with the key $2 and
+# waits until it has gone.
+answer_dialog() {
+  wait_dialog
+  local title
+  title=$(xdotool getwindowname "$DIALOG")
+  [ -z "$1" ] || [ "$title" = "$1" ] || die "the dialog is captioned '$title', not '$1'"
+  timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+  sleep 0.3
+  xdotool key "$2"
+  wait_no_dialog
+}
+
 # Waits until no dialog is showing any more.
 wait_no_dialog() {
   local i
@@ -284,8 +286,8 @@ wait_no_dialog() {
   die "a dialog stays open"
 }
 
-# File > Open through the real dialog: an absolute name and Return.
-open_file() {
+# File > Open, with an absolute name typed into the real dialog.
+open_dialog() {
   menu_focus
   xdotool key alt+f
   sleep 0.3
@@ -295,6 +297,11 @@ open_file() {
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 20 "$1"
+}
+
+# File > Open through the real dialog: an absolute name and Return.
+open_file() {
+  open_dialog "$1"
   xdotool key Return
   wait_no_dialog
 }

@@ -72,7 +72,7 @@ cp "$WORK/plan.BMP" "$ARTIFACTS/print-saved.bmp"
 
 # File > Print: New, Open, Close, Save, Save As, Print is the sixth item. Answers the
 # print dialog with the given key.
-print_answering() {
+answer_print_dialog() {
   menu_focus
   xdotool key alt+f
   sleep 0.3
@@ -82,6 +82,9 @@ print_answering() {
   timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
   sleep 0.5
   xdotool key "$1"
+}
+print_answering() {
+  answer_print_dialog "$1"
   wait_no_dialog
 }
 # Cancelled first: that must print nothing (checked by counting the PDFs at the end).
@@ -111,15 +114,7 @@ cp "$WORK/page.png" "$ARTIFACTS/print-page.png"
 # picture stays as it was.
 lpadmin -x "$PRINTER"
 log "printer removed"
-menu_focus
-xdotool key alt+f
-sleep 0.3
-xdotool key Down Down Down Down Down Return
-wait_dialog
-log "print dialog without a printer: $(xdotool getwindowname "$DIALOG")"
-timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
-sleep 0.5
-xdotool key Return
+answer_print_dialog Return
 # The print dialog goes, the message comes.
 for _ in $(seq 50); do
   DIALOG=$(other_window) || DIALOG=""
