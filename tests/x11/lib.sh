@@ -204,10 +204,21 @@ drive() {
     click_at 272 $((PANEL + 20))
     ;;
   text)
-    click_at 520 $((PANEL + 42))
-    xdotool key ctrl+a
-    xdotool type --delay 50 "$*"
-    sleep 0.2
+    # Characters outside the keyboard map are typed through a borrowed key, which a busy
+    # machine can lose: read the box back through the clipboard and type again if it differs.
+    local try typed=""
+    for try in 1 2 3; do
+      click_at 520 $((PANEL + 42))
+      xdotool key ctrl+a
+      xdotool type --delay 50 "$*"
+      sleep 0.2
+      command -v xclip >/dev/null || break
+      xdotool key ctrl+a ctrl+c
+      sleep 0.2
+      typed=$(timeout 5 xclip -selection clipboard -o 2>/dev/null) || typed=""
+      [ "$typed" = "$*" ] && break
+      log "the text box holds '$typed' instead of '$*': typing again"
+    done
     ;;
   undo) click_at 72 $((PANEL + 20)) ;;
   size)
