@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/startup_probe.h"
+#include "app/translations.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(RANOVEH_APP_ID));
   const rv::CommandLine line = rv::ReadCommandLine(QApplication::arguments());
   if (line.exit_code) return *line.exit_code;
+  rv::InstallQtTranslations();
   rv::TMainForm form;
   form.SetStartFiles(line.files);
   rv::InstallStartupProbe(form);

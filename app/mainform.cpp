@@ -23,12 +23,14 @@
 #include <cmath>
 
 #include "app/aboutbox.h"
+#include "app/active_form.h"
 #include "app/command_line.h"
 #include "app/messages.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
 #include "documents/file_commands.h"
+#include "documents/open_sizing.h"
 #include "documents/surface_view.h"
 #include "drawing/engine.h"
 #include "drawing/rounding.h"
@@ -174,7 +176,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   // FormCreate: the hint handler and the focus-change handler.
   qApp->installEventFilter(this);
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
-  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { UpdateMenuItems(); });
+  forms_ = new TActiveFormWatcher({this, about_box_}, this);
+  connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
 }
 
 TMainForm::~TMainForm() {
@@ -482,7 +485,7 @@ void TMainForm::FormDestroy() {
   if (destroying_) return;
   destroying_ = true;
   disconnect(mdi_area_, &QMdiArea::subWindowActivated, this, nullptr);
-  disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+  disconnect(forms_, nullptr, this, nullptr);
 }
 
 void TMainForm::FileExitItemClick() { close(); }
@@ -614,7 +617,10 @@ void TMainForm::FileCloseItemClick() {
   if (QMdiSubWindow* w = ActiveDocumentWindow()) w->close();
 }
 
-void TMainForm::WindowCascadeItemClick() { mdi_area_->cascadeSubWindows(); }
+void TMainForm::WindowCascadeItemClick() {
+  mdi_area_->cascadeSubWindows();
+  KeepPicturesThroughArrangement(DocumentWindows());
+}
 
 void TMainForm::WindowTileItemClick() {
   // Horizontal tiling: full-width bands one above the other, minimised windows left alone.
@@ -627,12 +633,13 @@ void TMainForm::WindowTileItemClick() {
   const int bandHeight = area.height() / static_cast<int>(windows.size());
   if (bandHeight < 60) {
     mdi_area_->tileSubWindows();
-    return;
+  } else {
+    for (int i = 0; i < windows.size(); ++i) {
+      windows[i]->showNormal();
+      windows[i]->setGeometry(0, i * bandHeight, area.width(), bandHeight);
+    }
   }
-  for (int i = 0; i < windows.size(); ++i) {
-    windows[i]->showNormal();
-    windows[i]->setGeometry(0, i * bandHeight, area.width(), bandHeight);
-  }
+  KeepPicturesThroughArrangement(windows);
 }
 
 void TMainForm::WindowArrangeItemClick() {
@@ -716,13 +723,15 @@ void TMainForm::Image1MouseUp(TSurfaceView* Sender, TMouseButton Button, int X, 
 }
 
 void TMainForm::Image1Click(TSurfaceView*) {
-  // The picture of ActiveImage takes the active document window's outer size.
+  // The picture of ActiveImage takes the active document window's outer size, unless it was
+  // opened into that window and the window was not resized by hand since.
   auto surface = state_.ActiveImage.lock();
-  QMdiSubWindow* window = ActiveDocumentWindow();
+  auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
   if (!surface || !window) return;
-  const QSize outer = window->frameGeometry().size();
-  surface->Picture().SetHeight(outer.height());
-  surface->Picture().SetWidth(outer.width());
+  const QSize size = PictureSizeAtClick(
+      *window, QSize(surface->Picture().Width(), surface->Picture().Height()));
+  surface->Picture().SetHeight(size.height());
+  surface->Picture().SetWidth(size.width());
   RefreshSurface(*surface);
 }
 
@@ -847,9 +856,11 @@ bool TMainForm::OwnedByClosedWindow(QWidget* w) {
 }
 
 int TMainForm::CreateEraserOutline(const std::string& name) {
-  auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
-  if (!window || !window->View()) return 0;
-  auto* outline = new TEraserOutline(window->View());
+  // On the surface just pressed, which need not be in the active window yet.
+  auto surface = state_.ActiveImage.lock();
+  TSurfaceView* view = surface ? ViewOf(*surface) : nullptr;
+  if (!view) return 0;
+  auto* outline = new TEraserOutline(view);
   outline->setObjectName(QString::fromStdString(name));
   outline->hide();
   const int handle = next_outline_++;

@@ -28,6 +28,7 @@ class QToolButton;
 namespace rv {
 
 class TAboutBox;
+class TActiveFormWatcher;
 class TClickPanel;
 class TColorGrid;
 class TMDIChild;
@@ -204,6 +205,7 @@ class TMainForm : public QMainWindow, public UiPort {
   DrawingState state_;
   QMdiArea* mdi_area_ = nullptr;
   TAboutBox* about_box_ = nullptr;
+  TActiveFormWatcher* forms_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QSize>
+#include <optional>
 
 namespace rv {
 
@@ -17,6 +19,11 @@ class TMDIChild : public QMdiSubWindow {
   // True from the moment its close was accepted.
   bool Closed() const { return closed_; }
 
+  // The outer size the window was given for a picture opened into it, as long as that
+  // picture keeps its own size at a click (documents/open_sizing.h); empty otherwise.
+  const std::optional<QSize>& PictureKeptAt() const { return picture_kept_at_; }
+  void SetPictureKeptAt(std::optional<QSize> size) { picture_kept_at_ = size; }
+
  signals:
   void closed(TMDIChild* window);
 
@@ -25,6 +32,7 @@ class TMDIChild : public QMdiSubWindow {
 
  private:
   bool closed_ = false;
+  std::optional<QSize> picture_kept_at_;
 };
 
 }  // namespace rv

@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "documents/picture_preview.h"
+
 namespace rv {
 
 namespace {
@@ -67,6 +69,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    AttachPicturePreview(dialog);
   }
   if (!request.initial_name.isEmpty()) dialog.selectFile(request.initial_name);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

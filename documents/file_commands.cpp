@@ -4,6 +4,8 @@
 #include <QMdiSubWindow>
 
 #include "app/mainform.h"
+#include "documents/childwin.h"
+#include "documents/open_sizing.h"
 #include "documents/picture_commands.h"
 
 namespace rv {
@@ -16,10 +18,8 @@ class MainFormHost : public PictureCommandHost {
   DrawingState& State() override { return form_.State(); }
   void NewDocument() override { form_.FileNewItemClick(); }
   void ResizeActiveDocument(int width, int height) override {
-    if (QMdiSubWindow* w = form_.ActiveDocumentWindow()) {
-      // The height first, then the width, each as the outer size of the window.
-      w->resize(w->width(), height);
-      w->resize(width, w->height());
+    if (auto* w = qobject_cast<TMDIChild*>(form_.ActiveDocumentWindow())) {
+      SizeWindowForPicture(*w, QSize(width, height));
     }
   }
   void RefreshSurface(Surface& surface) override { form_.RefreshSurface(surface); }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -39,6 +40,14 @@ void ReadIntoNewDocument(PictureCommandHost& host, const std::shared_ptr<Surface
   // Only a file that was read becomes the name Save writes to.
   host.State().SaveFileName = path.toStdString();
   ShowOpenedPicture(host, *surface);
+}
+
+// Where a page was going, as the user knows it.
+std::string PrintTargetName(const QPrinter& printer) {
+  if (!printer.outputFileName().isEmpty()) {
+    return ("ﾌｧｲﾙ \"" + QFileInfo(printer.outputFileName()).fileName() + "\"").toStdString();
+  }
+  return ("ﾌﾟﾘﾝﾀ \"" + printer.printerName() + "\"").toStdString();
 }
 
 }  // namespace
@@ -112,7 +121,7 @@ void PrintPicture(PictureCommandHost& host) {
   }
   // What was chosen in the dialog is not used: the page goes to the default printer.
   QPrinter printer(QPrinter::HighResolution);
-  if (!ChoosePrinter(printer)) return;
+  if (!ChoosePrinter(printer)) throw EngineError("印刷できません (既定のﾌﾟﾘﾝﾀがありません)");
   QProgressDialog progress(host.DialogParent());
   progress.setWindowTitle(QStringLiteral("印刷中"));
   progress.setLabelText(QStringLiteral("印刷中"));
@@ -122,8 +131,9 @@ void PrintPicture(PictureCommandHost& host) {
   progress.setWindowModality(Qt::ApplicationModal);
   progress.show();
   progress.repaint();
-  PrintPicturePage(printer, surface->Picture());
+  const bool printed = PrintPicturePage(printer, surface->Picture());
   progress.close();
+  if (!printed) throw EngineError("印刷できません (" + PrintTargetName(printer) + " にﾍﾟｰｼﾞを送れません)");
 }
 
 }  // namespace rv

@@ -16,7 +16,8 @@ class PictureCommandHost {
   virtual DrawingState& State() = 0;
   // The New command: a new document window whose surface becomes ActiveImage.
   virtual void NewDocument() = 0;
-  // The active document window's outer size (frame and caption included).
+  // Gives the active document window the outer size (frame and caption included) of a picture
+  // this large, as far as the window can take it (documents/open_sizing.h).
   virtual void ResizeActiveDocument(int width, int height) = 0;
   // The surface's picture changed; show it again.
   virtual void RefreshSurface(Surface& surface) = 0;

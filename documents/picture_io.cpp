@@ -2,13 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "documents/atomic_file.h"
 #include "documents/bmp_codec.h"
+#include "documents/file_errors.h"
 #include "documents/graphics.h"
 #include "documents/ico_codec.h"
 #include "documents/image_files.h"
@@ -28,50 +28,40 @@ std::string FileErrorText(const QString& path) {
   return ("\"" + QFileInfo(path).fileName() + "\"").toStdString();
 }
 
-// Writes all of `bytes` or says why not. A write cut short by a full disk leaves QSaveFile's
-// error unset ("Unknown error"): the system's reason is read right after the write instead.
-bool WriteAll(QSaveFile& file, const char* bytes, qint64 size, QString& why) {
-  errno = 0;
-  if (file.write(bytes, size) == size) return true;
-  const int err = errno;
-  why = file.error() == QFileDevice::NoError && err != 0 ? QString::fromLocal8Bit(std::strerror(err))
-                                                          : file.errorString();
-  return false;
-}
-
 // A new BMP file written in place of `path`, a few rows at a time through one small buffer:
 // no copy of the whole picture is ever held.
 void WriteBmpAtomically(const QString& path, const TBitmap& bmp) {
   EncodedBmpSize(bmp);  // refuses a picture too large for the format before anything is written
-  QSaveFile file(path);
-  const auto fail = [&](const QString& why) {
-    file.cancelWriting();
-    throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " に書き込めません (" + why.toStdString() + ")");
-  };
-  if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
+  AtomicFile file(path);
   const std::int64_t row_bytes = EncodedBmpRowBytes(bmp);
   const int rows_per_chunk = static_cast<int>(std::max<std::int64_t>(1, (256 << 10) / std::max<std::int64_t>(row_bytes, 1)));
   std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::max<std::int64_t>(kBmpHeaderBytes, row_bytes * rows_per_chunk)));
   EncodeBmpHeader(bmp, chunk.data());
-  QString why;
-  if (!WriteAll(file, reinterpret_cast<const char*>(chunk.data()), kBmpHeaderBytes, why)) fail(why);
+  file.Write(chunk.data(), kBmpHeaderBytes);
   for (int y = 0; y < bmp.Height(); y += rows_per_chunk) {
     const int n = std::min(rows_per_chunk, bmp.Height() - y);
     for (int k = 0; k < n; ++k) EncodeBmpRow(bmp, y + k, chunk.data() + row_bytes * k);
-    const qint64 bytes = row_bytes * n;
-    if (!WriteAll(file, reinterpret_cast<const char*>(chunk.data()), bytes, why)) fail(why);
+    file.Write(chunk.data(), static_cast<std::size_t>(row_bytes * n));
   }
-  if (!file.commit()) fail(file.errorString());
+  file.Commit();
+}
+
+// Opens `file` for reading; the message says why it cannot be opened.
+void OpenForReading(QFile& file, const QString& path, QIODevice::OpenMode extra = {}) {
+  errno = 0;
+  if (file.open(QIODevice::ReadOnly | extra)) return;
+  const int why = errno;
+  throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " を開けません (" +
+                    (why != 0 ? FileErrorCause(why, FileAccess::Read)
+                              : file.errorString().toStdString()) +
+                    ")");
 }
 
 }  // namespace
 
 QByteArray ReadFileBytes(const QString& path, qint64 max_size) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " を開けません (" +
-                      file.errorString().toStdString() + ")");
-  }
+  OpenForReading(file, path);
   if (file.size() > max_size) {
     throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " が大きすぎます");
   }
@@ -96,10 +86,7 @@ void LoadPictureFile(Picture& picture, const QString& path) {
     // Read, not mapped: a file cut short by another program while it is being decoded
     // must give a message, not bring the program down.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-      throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " を開けません (" +
-                        file.errorString().toStdString() + ")");
-    }
+    OpenForReading(file, path, QIODevice::Unbuffered);
     if (file.size() > kMaxBmpFile) throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " が大きすぎます");
     picture.SetBitmap(DecodeBmpFrom(file.size(), [&](std::int64_t offset, std::int64_t length, std::uint8_t* dst) {
       return file.seek(offset) && file.read(reinterpret_cast<char*>(dst), length) == length;
@@ -116,18 +103,9 @@ void LoadPictureFile(Picture& picture, const QString& path) {
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " に書き込めません (" +
-                      file.errorString().toStdString() + ")");
-  }
-  QString short_write;
-  const bool written = WriteAll(file, bytes.constData(), bytes.size(), short_write);
-  if (!written || !file.commit()) {
-    const std::string why = (written ? file.errorString() : short_write).toStdString();
-    file.cancelWriting();
-    throw EngineError("ﾌｧｲﾙ " + FileErrorText(path) + " に書き込めません (" + why + ")");
-  }
+  AtomicFile file(path);
+  file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  file.Commit();
 }
 
 bool SavePictureFile(const Picture& picture, const QString& path) {

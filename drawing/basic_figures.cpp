@@ -46,7 +46,11 @@ void EraseRubberBand(DrawingState& s, TCanvas& c, int X, int Y) {
   c.Pen.Mode = TPenMode::pmNotXor;
   c.Pen.SetWidth(1);
   c.Brush.Color = clWhite;
+  // The click before the release may have grown the bitmap: its new strips hold no band,
+  // and inverting them would leave stray lines.
+  c.SetFigureClip(s.BandReach);
   c.Rectangle(s.StartX, s.StartY, X, Y);
+  c.SetFigureClip(std::nullopt);
   c.Pen.Mode = TPenMode::pmCopy;
 }
 

@@ -42,19 +42,19 @@ struct RunFiller {
   }
 };
 
-// Clips runs to [0, w), sorts them and joins overlapping or touching ones.
-void Normalise(SpanList& s, i64 w) {
+// Clips runs to [lo, hi), sorts them and joins overlapping or touching ones.
+void Normalise(SpanList& s, i64 lo, i64 hi) {
   if (s.size() == 1) {
     Span& r = s[0];
-    r.x0 = std::max<i64>(r.x0, 0);
-    r.x1 = std::min<i64>(r.x1, w);
+    r.x0 = std::max<i64>(r.x0, lo);
+    r.x1 = std::min<i64>(r.x1, hi);
     if (r.x0 >= r.x1) s.clear();
     return;
   }
   std::size_t k = 0;
   for (const Span& r : s) {
-    const i64 a = std::max<i64>(r.x0, 0);
-    const i64 b = std::min<i64>(r.x1, w);
+    const i64 a = std::max<i64>(r.x0, lo);
+    const i64 b = std::min<i64>(r.x1, hi);
     if (a < b) s[k++] = {a, b};
   }
   s.resize(k);
@@ -106,11 +106,13 @@ TRect TCanvas::Touch(const TRect& r) {
 }
 
 TRect TCanvas::Paint(SpanSource& figure) {
-  const i64 w = bmp_.width_;
-  const i64 h = bmp_.height_;
-  if (w <= 0 || h <= 0) return {};
-  const i64 y0 = std::max<i64>(figure.top, 0);
-  const i64 y1 = std::min<i64>(figure.bottom, h);
+  TRect area{0, 0, bmp_.width_, bmp_.height_};
+  if (clip_) area = area.Intersected(*clip_);
+  if (area.IsEmpty()) return {};
+  const i64 x_lo = area.Left;
+  const i64 x_hi = area.Right;
+  const i64 y0 = std::max<i64>(figure.top, area.Top);
+  const i64 y1 = std::min<i64>(figure.bottom, area.Bottom);
   if (y0 >= y1) return {};
   const RunFiller pen_fill(Pen.Color, Pen.Mode);
   const RunFiller brush_fill(Brush.Color, Pen.Mode);
@@ -119,7 +121,7 @@ TRect TCanvas::Paint(SpanSource& figure) {
   pen.reserve(8);
   brush.reserve(8);
   brush_only.reserve(8);
-  i64 left = w, right = 0, top = h, bottom = 0;
+  i64 left = x_hi, right = x_lo, top = y1, bottom = y0;
   for (i64 y = y0; y < y1;) {
     pen.clear();
     brush.clear();
@@ -131,13 +133,13 @@ TRect TCanvas::Paint(SpanSource& figure) {
     }
     if (pen.size() == 1) {
       Span& r = pen[0];
-      r.x0 = std::max<i64>(r.x0, 0);
-      r.x1 = std::min<i64>(r.x1, w);
+      r.x0 = std::max<i64>(r.x0, x_lo);
+      r.x1 = std::min<i64>(r.x1, x_hi);
       if (r.x0 >= r.x1) pen.clear();
     } else if (!pen.empty()) {
-      Normalise(pen, w);
+      Normalise(pen, x_lo, x_hi);
     }
-    if (!brush.empty()) Normalise(brush, w);
+    if (!brush.empty()) Normalise(brush, x_lo, x_hi);
     const SpanList* brush_runs = &brush;
     if (!pen.empty() && !brush.empty()) {
       Subtract(brush, pen, brush_only);

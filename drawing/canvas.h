@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ class TCanvas {
   // Union of everything changed since the last call; empties it.
   TRect TakeDirty();
 
+  // Keeps the figures (lines, boxes, arcs, polygons) inside this rectangle as well as inside
+  // the bitmap until it is lifted with nullopt; fills, pixels and text ignore it.
+  void SetFigureClip(std::optional<TRect> clip) { clip_ = clip; }
+
  private:
   friend class TBitmap;
   explicit TCanvas(TBitmap& bmp) : bmp_(bmp) {}
@@ -92,6 +97,7 @@ class TCanvas {
   TBitmap& bmp_;
   TPoint pen_pos_{};
   TRect dirty_{};
+  std::optional<TRect> clip_;
 };
 
 // Storage for the pixels of large bitmaps in huge pages where the system offers them: figures

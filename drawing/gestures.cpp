@@ -75,6 +75,7 @@ void PressSurface(DrawingState& s, UiPort& ui, const std::shared_ptr<Surface>& s
   s.StartY = Y;
   s.LastX = X;
   s.LastY = Y;
+  s.BandReach.reset();
 
   if (button == TMouseButton::mbLeft) {
     // Taken before the tool acts, so a fill or text of this press is part of what undo removes.

@@ -126,6 +126,7 @@ void Preview(DrawingState& s, UiPort& ui, Surface& surface, int X, int Y) {
     DrawShape(c, shape, s.LastX, s.LastY, s.StartX, s.StartY);
   }
   DrawShape(c, shape, s.StartX, s.StartY, X, Y);
+  s.BandReach = TRect{0, 0, surface.Picture().Width(), surface.Picture().Height()};
   s.LastX = X;
   s.LastY = Y;
   c.Pen.Mode = TPenMode::pmCopy;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "canvas.h"
@@ -44,6 +45,9 @@ struct DrawingState {
   int LastX = 0, LastY = 0;
   int FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0;
   int SpanX = 0, SpanY = 0;
+  // The bitmap's extent when the last rubber band of this gesture was drawn: the band can lie
+  // nowhere else, even if the bitmap has grown since. None until a preview of the gesture ran.
+  std::optional<TRect> BandReach;
   int EraserShapeCount = 0;
   // Handle of the newest eraser outline given out by UiPort; 0 for none.
   int EraserShape = 0;

@@ -27,9 +27,9 @@ class UiPort {
   // The text the text tool stamps (ComboBox2's current text).
   virtual std::string TextSource() = 0;
 
-  // Eraser outlines: small rectangles over the active document window, addressed by handle.
-  // Create gives a hidden outline with the name, on the active document window, and returns
-  // a handle > 0 (0 when there is no document window to put it on).
+  // Eraser outlines: small rectangles over a document window, addressed by handle.
+  // Create gives a hidden outline with the name, on the window of ActiveImage (the surface
+  // just pressed), and returns a handle > 0 (0 when that surface has no window any more).
   virtual int CreateEraserOutline(const std::string& name) = 0;
   // False once destroyed, or once its document window has gone.
   virtual bool EraserOutlineExists(int handle) = 0;

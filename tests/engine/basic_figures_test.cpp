@@ -78,6 +78,23 @@ TEST(BasicFigures, FrameIsSevenWideWithWhiteInterior) {
   }
 }
 
+// Every box figure paints its interior white over what lay there; outside stays as it was.
+TEST(BasicFigures, BoxFiguresWipeTheirInterior) {
+  for (int tool : {toolFrame, toolRectangle, toolEllipse, toolRoundRect}) {
+    Rig r;
+    r.Press(B::mbLeft, 0, 0);
+    r.C().Brush.Color = 0x0000FF;
+    r.C().Rectangle(0, 0, 200, 150);
+    r.Release(B::mbLeft, 0, 0);
+    r.Drag(tool, 40, 30, {{100, 80}, {160, 120}});
+    for (TPoint p : {TPoint{100, 75}, {60, 50}, {140, 100}}) {
+      EXPECT_EQ(r.Px(p.X, p.Y), clWhite) << tool << " at " << p.X << "," << p.Y;
+    }
+    EXPECT_EQ(r.Px(180, 75), 0x0000FFu) << tool;
+    EXPECT_EQ(r.Px(100, 10), 0x0000FFu) << tool;
+  }
+}
+
 TEST(BasicFigures, RectangleEllipseRoundRectShapes) {
   {
     Rig r;
@@ -175,6 +192,27 @@ TEST(BasicFigures, RubberBandEraseRestoresThePixels) {
   EXPECT_EQ(r.C().Brush.Color, clWhite);
 }
 
+// The click before the release grows the bitmap of a window that was enlarged since the last
+// click; the band the previews drew stopped at the old edges, and so must its erase.
+TEST(BasicFigures, SymbolsOverAGrownBitmapLeaveNoStrayBandLines) {
+  for (int tool : {toolDoorA, toolDoorB, toolToiletSide, toolToiletUpright, toolCarUpright,
+                   toolCarSide, toolPlants}) {
+    Rig grown;  // 200 x 150 at the press, 260 x 210 at the release
+    grown.s.CurrentTool = tool;
+    grown.Press(B::mbLeft, 150, 100);
+    grown.Move(190, 140);
+    grown.Move(240, 190);
+    grown.a->Picture().SetHeight(210);
+    grown.a->Picture().SetWidth(260);
+    grown.Release(B::mbLeft, 240, 190);
+
+    Rig large;  // the same gesture on a bitmap that had the large size all along
+    large.a->SetControlSize(260, 210);
+    large.Drag(tool, 150, 100, {{190, 140}, {240, 190}});
+    EXPECT_TRUE(SamePixels(grown.Bmp(), large.Bmp())) << tool;
+  }
+}
+
 TEST(Release, NoCommitWithoutMovementOrWithOtherButtons) {
   Rig r;
   r.Press(B::mbLeft, 20, 20);
@@ -215,11 +253,45 @@ TEST(Release, FromMovedStateCommitsFromTheLastPress) {
   EXPECT_EQ(r.s.FrameRight, 100);
 }
 
+// Rubber bands to the ends of the range are taken off again; what stays is the part of the
+// figure from (100, 75) towards (INT_MAX, INT_MAX) that lies on the bitmap.
 TEST(Release, FarOffPointsDrawOnlyWhatFallsInside) {
   for (int tool : kBasicTools) {
     Rig r;
+    r.s.PenSize = 5;
     r.Drag(tool, 100, 75, {{INT_MIN, INT_MIN}, {-50000, 90000}, {INT_MAX, INT_MAX}});
     EXPECT_EQ(r.Bmp().Width(), 200) << tool;
+    // Above and left of the press point nothing is left of the bands.
+    int stray = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x)
+        if ((x < 95 || y < 70) && r.Px(x, y) != clWhite) ++stray;
+    EXPECT_EQ(stray, 0) << tool;
+    switch (tool) {
+      case toolFrame:  // top and left walls, 7 wide, from the corner to the bitmap's edges
+        EXPECT_EQ(BlackInRow(r, 140, 90, 199), 7) << tool;
+        EXPECT_EQ(BlackInColumn(r, 190, 70, 149), 7) << tool;
+        EXPECT_EQ(r.Px(150, 120), clWhite) << tool;
+        break;
+      case toolRectangle:
+        EXPECT_EQ(BlackInRow(r, 140, 90, 199), 1) << tool;
+        EXPECT_EQ(BlackInColumn(r, 190, 70, 149), 1) << tool;
+        EXPECT_EQ(r.Px(100, 140), clBlack) << tool;
+        break;
+      case toolThinLine:  // the diagonal, one pixel per row
+      case toolThickLine:
+        EXPECT_EQ(r.Px(140, 115), clBlack) << tool;
+        EXPECT_EQ(BlackInRow(r, 115, 0, 199), tool == toolThinLine ? 1 : 7) << tool;
+        break;
+      case toolEllipse:  // the box's corner lies outside a huge ellipse
+        EXPECT_EQ(CountColour(r, clBlack), 0) << tool;
+        break;
+      case toolRoundRect:  // walls past the rounded corner
+        EXPECT_EQ(r.Px(100, 75), clWhite) << tool;
+        EXPECT_EQ(r.Px(100, 140), clBlack) << tool;
+        EXPECT_EQ(r.Px(190, 75), clBlack) << tool;
+        break;
+    }
   }
 }
 

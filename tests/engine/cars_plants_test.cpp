@@ -71,21 +71,24 @@ TEST(CarSide, NarrowerThanTenHasAZeroUnit) {
 TEST(Cars, UnitsRoundForUprightAndTruncateForSide) {
   struct Case {
     int dx, dy;
-    int upright, side;  // SpanX left by each car
+    int uprightX, uprightY;  // round(d x 0.1), halves to even
+    int sideX, sideY;        // d div 10, toward zero
   };
-  const Case cases[] = {{100, 200, 10, 10}, {25, 0, 2, 2},    {35, 0, 4, 3},  {29, 0, 3, 2},
-                        {-29, 0, -3, -2},   {-25, 0, -2, -2}, {-35, 0, -4, -3}, {9, 0, 1, 0},
-                        {4, 0, 0, 0}};
+  const Case cases[] = {
+      {100, 200, 10, 20, 10, 20}, {25, 35, 2, 4, 2, 3},     {35, 25, 4, 2, 3, 2},
+      {29, -29, 3, -3, 2, -2},    {-25, 45, -2, 4, -2, 4},  {-35, -55, -4, -6, -3, -5},
+      {9, 15, 1, 2, 0, 1},        {4, -15, 0, -2, 0, -1},   {0, -5, 0, 0, 0, 0},
+  };
   for (const Case& c : cases) {
     TBitmap bmp(300, 300);
     DrawingState s = Pressed(150, 150);
     CommitCarUpright(s, bmp.Canvas(), 150 + c.dx, 150 + c.dy);
-    EXPECT_EQ(s.SpanX, c.upright) << c.dx;
-    EXPECT_EQ(s.SpanY, RoundMul(c.dy, 0.1L)) << c.dx;
+    EXPECT_EQ(s.SpanX, c.uprightX) << c.dx << "," << c.dy;
+    EXPECT_EQ(s.SpanY, c.uprightY) << c.dx << "," << c.dy;
     s = Pressed(150, 150);
     CommitCarSide(s, bmp.Canvas(), 150 + c.dx, 150 + c.dy);
-    EXPECT_EQ(s.SpanX, c.side) << c.dx;
-    EXPECT_EQ(s.SpanY, c.dy / 10) << c.dx;
+    EXPECT_EQ(s.SpanX, c.sideX) << c.dx << "," << c.dy;
+    EXPECT_EQ(s.SpanY, c.sideY) << c.dx << "," << c.dy;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 #include "drawing/commits.h"
@@ -275,6 +276,61 @@ TEST_F(FixturePixels, DoorBDraggedUpLeft) {
   EXPECT_EQ(At(120, 129), clWhite);  // band's bottom edge, away from the arc
   EXPECT_EQ(At(120, 100), clBlack);  // threshold from (140, 100) to the hinge (100, 100)
   EXPECT_EQ(At(100, 115), clBlack);  // leaf from (100, 130) to the hinge
+}
+
+// Whether the arc passes within a pixel of (x, y).
+int BlackAround(const TBitmap& b, int x, int y) {
+  int n = 0;
+  for (int j = y - 1; j <= y + 1; ++j)
+    for (int i = x - 1; i <= x + 1; ++i) n += b.Canvas().Pixel(i, j) == clBlack;
+  return n;
+}
+
+// The points of a door's swing ellipse halfway through each quarter, as (x, y) around the box
+// centre (cx, cy) with half-axes 40 and 30; index 0 is up-right, then counter-clockwise.
+std::array<TPoint, 4> QuarterMidpoints(int cx, int cy) {
+  return {TPoint{cx + 28, cy - 21}, {cx - 28, cy - 21}, {cx - 28, cy + 21}, {cx + 28, cy + 21}};
+}
+
+TEST_F(FixturePixels, DoorBSwingsTheUpperLeftQuarterAroundTheReleaseCorner) {
+  DrawingState s = Pressed(100, 100);
+  RubberBand(s, 140, 130);
+  CommitDoorB(s, c, 140, 130);
+  const auto mid = QuarterMidpoints(140, 130);
+  EXPECT_GT(BlackAround(bmp, mid[1].X, mid[1].Y), 0);
+  for (int q : {0, 2, 3}) EXPECT_EQ(BlackAround(bmp, mid[q].X, mid[q].Y), 0) << q;
+  EXPECT_EQ(At(140, 100), clBlack);  // the arc's start, on the leaf
+  EXPECT_EQ(At(100, 130), clBlack);  // its end, on the threshold
+  EXPECT_EQ(At(120, 130), clBlack);
+  EXPECT_EQ(At(140, 115), clBlack);
+}
+
+// Drags with dx and dy of opposite signs give three quarters of the ellipse, through the real
+// press, move and release.
+TEST(DoorGestures, UpRightAndDownLeftDragsSwingThreeQuarters) {
+  struct Case {
+    int tool, x0, y0, x1, y1;
+    int cx, cy;   // the box centre
+    int missing;  // the quarter left out (QuarterMidpoints order)
+  };
+  const Case cases[] = {
+      {toolDoorA, 100, 100, 140, 70, 100, 70, 3},    // up-right: all but the lower right
+      {toolDoorB, 140, 100, 100, 130, 100, 130, 0},  // down-left: all but the upper right
+      {toolDoorA, 140, 100, 100, 130, 140, 130, 1},  // down-left: all but the upper left
+      {toolDoorB, 100, 100, 140, 70, 140, 70, 2},    // up-right: all but the lower left
+  };
+  for (const Case& k : cases) {
+    test::Rig r;
+    r.a->SetControlSize(240, 200);
+    r.Drag(k.tool, k.x0, k.y0, {{(k.x0 + k.x1) / 2, (k.y0 + k.y1) / 2}, {k.x1, k.y1}});
+    const auto mid = QuarterMidpoints(k.cx, k.cy);
+    for (int q = 0; q < 4; ++q) {
+      if (q == k.missing)
+        EXPECT_EQ(BlackAround(r.Bmp(), mid[q].X, mid[q].Y), 0) << k.tool << " quarter " << q;
+      else
+        EXPECT_GT(BlackAround(r.Bmp(), mid[q].X, mid[q].Y), 0) << k.tool << " quarter " << q;
+    }
+  }
 }
 
 TEST_F(FixturePixels, ToiletTankCoversTheBowlAtTheReleaseSide) {

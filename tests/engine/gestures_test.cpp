@@ -245,6 +245,28 @@ TEST(Undo, RestoresTheSnapshotAndDisablesTheButton) {
   EXPECT_EQ(r.Px(6, 6), clWhite);
 }
 
+// A right-button fill takes no snapshot: undo goes back to the last left press and takes the
+// fill away with everything else drawn since.
+TEST(Undo, AfterARightButtonFillRestoresTheLastLeftPress) {
+  Rig r;
+  r.Drag(toolRectangle, 20, 20, {{120, 100}});
+  r.s.CurrentTool = toolFill;
+  r.Press(B::mbLeft, 60, 60);  // the snapshot: the rectangle, filled dark green inside
+  r.Release(B::mbLeft, 60, 60);
+  ASSERT_EQ(r.Px(60, 60), 0x008000u);
+  r.Press(B::mbRight, 60, 60);
+  r.Release(B::mbRight, 60, 60);
+  ASSERT_EQ(r.Px(60, 60), 0x000080u);
+  r.Press(B::mbRight, 5, 5);  // outside the rectangle
+  r.Release(B::mbRight, 5, 5);
+  ASSERT_EQ(r.Px(150, 120), 0x000080u);
+  UndoLastPress(r.s, r.ui);
+  EXPECT_EQ(r.Px(60, 60), clWhite);  // the left fill went too: the snapshot came before it
+  EXPECT_EQ(r.Px(150, 120), clWhite);
+  EXPECT_EQ(r.Px(20, 20), clBlack);
+  EXPECT_FALSE(r.ui.undo_enabled);
+}
+
 TEST(Undo, WithoutSnapshotEmptiesThePicture) {
   Rig r;
   r.Press(B::mbRight, 5, 5);

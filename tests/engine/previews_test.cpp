@@ -128,6 +128,25 @@ TEST(Move, FarOffPointerWrapsSpans) {
   EXPECT_EQ(r.Bmp().Width(), 200);
 }
 
+// The thick line's rubber band is as wide as the size box says, and the next move takes it
+// off again.
+TEST(Move, ThickLineBandHasTheChosenWidth) {
+  for (int size : {20, 3, 1}) {
+    Rig r;
+    r.s.PenSize = size;
+    r.s.CurrentTool = toolThickLine;
+    r.Press(B::mbLeft, 20, 75);
+    r.Move(180, 75);
+    int band = 0;
+    for (int y = 0; y < 150; ++y) band += r.Px(100, y) == clBlack;
+    EXPECT_EQ(band, size) << size;
+    r.Move(20, 75);  // back to the press point: a band of no length
+    band = 0;
+    for (int y = 0; y < 150; ++y) band += r.Px(100, y) == clBlack;
+    EXPECT_EQ(band, 0) << size;
+  }
+}
+
 // The pen and brush each preview leaves, which the commit at the release starts from.
 TEST(Move, PenAndBrushEachPreviewLeaves) {
   constexpr TColor kPrior = 0x123456;  // a brush colour some earlier drawing left

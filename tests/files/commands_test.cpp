@@ -371,9 +371,10 @@ TEST(PrintCommand, PrintsWhatIsShownAndLeavesTheDocumentAlone) {
   PrintPicture(host);
   EXPECT_EQ(printed, 2);
 
-  dialogs.print_answer = true;  // no printer: nothing printed, no error
+  dialogs.print_answer = true;  // no printer: nothing printed, and the user is told so
   dialogs.printer = [](QPrinter&) { return false; };
-  EXPECT_NO_THROW(PrintPicture(host));
+  EXPECT_THROW(PrintPicture(host), EngineError);
+  EXPECT_EQ(printed, 2);
   EXPECT_EQ(dialogs.print_dialogs, 4);
 }
 

@@ -31,6 +31,16 @@ inline Bytes ToBytes(const QByteArray& a) {
   return AsBytes(a.constData(), static_cast<std::size_t>(a.size()));
 }
 
+// The message of the EngineError `f` throws, or "(no error)".
+inline std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EngineError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
 inline QByteArray ReadAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};

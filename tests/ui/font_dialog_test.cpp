@@ -1,11 +1,15 @@
 // The real font dialog of BitBtn2: confirmed as it opens, the text font stays what it was.
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "app/mainform.h"
+#include "app/translations.h"
 #include "drawing/canvas.h"
 #include "drawing/surface.h"
 
@@ -48,6 +52,20 @@ class FontDialogTest : public QObject {
       QCOMPARE(form.FontDialogFont(), before);
       QCOMPARE(surface->Canvas().Font, before);
     }
+  }
+
+  // Qt's standard dialogs speak Japanese once its translations are loaded.
+  void qtDialogsSpeakJapanese() {
+    QVERIFY(InstallQtTranslations());
+    QFontDialog font;
+    QCOMPARE(font.windowTitle(), QString::fromUtf8("フォントの選択"));
+    auto* buttons = font.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("キャンセル"));
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(files.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text(),
+             QString::fromUtf8("開く(&O)"));
   }
 
   void aChosenSizeArrives() {

@@ -8,9 +8,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/aboutbox.h"
@@ -207,6 +209,30 @@ class MainFormTest : public QObject {
     form->ToolButton6Click();
     QVERIFY(!form->SpeedButton1->isEnabled());
     form->MdiArea()->setActiveSubWindow(Window(0));
+    QVERIFY(form->SpeedButton1->isEnabled());
+  }
+
+  // Menus, the size box's list and dialogs are no forms: opening and closing them leaves the
+  // tatami button as the tool left it. The version dialog is one, and enables it again.
+  void onlyFormsCountAsAFocusChange() {
+    form->ToolButton6Click();
+    QVERIFY(!form->SpeedButton1->isEnabled());
+    form->ComboBox1->showPopup();
+    QTest::qWait(50);
+    form->ComboBox1->hidePopup();
+    QTest::qWait(50);
+    form->File1->popup(form->mapToGlobal(QPoint(10, 10)));
+    QTest::qWait(50);
+    form->File1->hide();
+    QTest::qWait(50);
+    QMessageBox box(QMessageBox::Information, "x", "y", QMessageBox::Ok, form);
+    QTimer::singleShot(50, &box, &QDialog::accept);
+    box.exec();
+    QTest::qWait(50);
+    QVERIFY(!form->SpeedButton1->isEnabled());
+    QTimer::singleShot(50, form->AboutBox(), &QDialog::accept);
+    form->HelpAboutItemClick();
+    QTest::qWait(50);
     QVERIFY(form->SpeedButton1->isEnabled());
   }
 
@@ -538,6 +564,23 @@ class MainFormTest : public QObject {
     form->DestroyEraserOutline(h);
     QCoreApplication::processEvents();
     QCOMPARE(form->CreateEraserOutline("newsahpe2"), 0);
+  }
+
+  // A press on a window that is not the active one yet: the outline follows the pointer on
+  // the pressed surface, not on the active window.
+  void eraserOutlineGoesOnThePressedSurface() {
+    form->FileNewItemClick();
+    form->ToolButton11Click();
+    QCOMPARE(form->ActiveDocumentWindow(), static_cast<QMdiSubWindow*>(Window(1)));
+    form->Image1MouseDown(View(0), TMouseButton::mbLeft, 40, 30);
+    form->Image1MouseMove(View(0), 40, 30);
+    auto* outline = View(0)->findChild<QWidget*>("newsahpe1");
+    QVERIFY(outline);
+    QVERIFY(outline->isVisible());
+    QCOMPARE(outline->geometry(), QRect(45, 35, 7, 7));
+    QVERIFY(!View(1)->findChild<QWidget*>("newsahpe1"));
+    form->Image1MouseUp(View(0), TMouseButton::mbLeft, 40, 30);
+    QVERIFY(!View(0)->findChild<QWidget*>("newsahpe1"));
   }
 
   void repaintRectanglesAreClipped() {

@@ -9,7 +9,7 @@
 # equal the same gestures replayed through the engine; the saved file opened through the
 # real open dialog and saved again keeps its pixels. With every document closed, undo,
 # tatami, Copy and Save do nothing, and Exit ends the program.
-# Usage: e2e.sh <ranoveh> <x11_check> <artifact dir>
+# Usage: e2e.sh <ranoveh> <x11_check> <artifact dir>   (X11_WM=openbox: under that window manager)
 set -euo pipefail
 APP=$1
 CHECK=$2
@@ -20,7 +20,10 @@ mkdir -p "$ARTIFACTS"
 WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
 trap cleanup EXIT
 
+# Artifacts of a run under a window manager carry its name.
+TAG=${X11_WM:+-$X11_WM}
 start_x
+start_wm
 start_app "$APP"
 
 cat >"$WORK/plan.txt" <<'PLAN'
@@ -72,7 +75,7 @@ wait_for 10 sh -c "xclip -selection clipboard -t TARGETS -o | grep -q image/png"
   die "the clipboard offers no image/png"
 xclip -selection clipboard -t image/png -o >"$WORK/clip.png"
 
-cp "$WORK/plan.BMP" "$ARTIFACTS/e2e-saved.bmp"
+cp "$WORK/plan.BMP" "$ARTIFACTS/e2e-saved$TAG.bmp"
 
 # The saved file opened through the real open dialog into a second document and saved from
 # there again gives the same file's pixels.
@@ -81,7 +84,7 @@ open_file "$WORK/plan.BMP"
 save_as "$WORK/again"
 wait_for 10 test -s "$WORK/again.BMP" || die "Save As after Open wrote no file"
 sleep 0.3
-import -window root "$ARTIFACTS/e2e.png"
+import -window root "$ARTIFACTS/e2e$TAG.png"
 
 log "version dialog"
 menu_focus
@@ -106,7 +109,7 @@ for _ in 1 2; do
   xdotool key c
   sleep 0.3
 done
-import -window root "$ARTIFACTS/e2e-closed.png"
+import -window root "$ARTIFACTS/e2e-closed$TAG.png"
 before=$(stat -c %Y.%s "$WORK/again.BMP")
 drive undo
 drive tatami 2
@@ -130,7 +133,7 @@ log "saved picture ${OW}x$OH, surface ${CW}x$CH"
 [ "$OW" -gt "$CW" ] && [ "$OH" -gt "$CH" ] || die "saved picture is not the window's outer size"
 
 "$CHECK" replay "$WORK/plan.txt" "$WORK/expected.png" "$CW" "$CH" "$OW" "$OH"
-cp "$WORK/expected.png" "$ARTIFACTS/e2e-expected.png"
+cp "$WORK/expected.png" "$ARTIFACTS/e2e-expected$TAG.png"
 log "saved file against the engine"
 "$CHECK" compare "$WORK/expected.png" "$WORK/plan.BMP" || die "the saved picture differs"
 log "clipboard against the engine"

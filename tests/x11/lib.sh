@@ -74,8 +74,21 @@ start_x() {
   log "X display $DISPLAY"
 }
 
-# Starts the program, gives its main window the whole screen and finds the first document's
-# surface and the speed panel: sets SX SY CW CH (surface on screen and its size) and PANEL.
+# With X11_WM=openbox: a real window manager on the display, as on a desktop. The main window
+# is then maximised by it, below its title bar.
+start_wm() {
+  [ "${X11_WM:-}" = openbox ] || return 0
+  need openbox xprop xwininfo
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  PIDS+=($!)
+  wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    die "openbox did not start: $(cat "$WORK/wm.log")"
+  log "window manager: openbox"
+}
+
+# Starts the program, gives its main window the whole screen (the window manager does that
+# when there is one) and finds the first document's surface and the speed panel: sets SX SY
+# CW CH (surface on screen and its size), PANEL and MAIN_BOTTOM (the main window's lower edge).
 start_app() {
   local app=$1
   QT_QPA_PLATFORM=xcb "$app" >"$WORK/app.log" 2>&1 &
@@ -83,8 +96,10 @@ start_app() {
   PIDS+=($APP_PID)
   MAIN_WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ranoveh$' | head -1) || true
   [ -n "$MAIN_WIN" ] || die "no main window"
-  xdotool windowmove --sync "$MAIN_WIN" 0 0
-  xdotool windowsize --sync "$MAIN_WIN" $SCREEN_W $SCREEN_H
+  if [ -z "${X11_WM:-}" ]; then
+    xdotool windowmove --sync "$MAIN_WIN" 0 0
+    xdotool windowsize --sync "$MAIN_WIN" $SCREEN_W $SCREEN_H
+  fi
   # Wait until the new layout is on the screen: the same answer twice in a row.
   local found="" previous="" i
   for ((i = 0; i < 50; i++)); do
@@ -97,8 +112,15 @@ start_app() {
   done
   [ -n "$found" ] || die "the program shows no empty surface"
   read -r SX SY CW CH PANEL <<<"$found"
-  log "surface at $SX,$SY size ${CW}x$CH, speed panel at y=$PANEL"
-  TOOLBAR_Y=$((SCREEN_H - 19 - 35 + 2 + 15))
+  MAIN_BOTTOM=$SCREEN_H
+  if [ -n "${X11_WM:-}" ]; then
+    local top height
+    top=$(xwininfo -id "$MAIN_WIN" | sed -n 's/.*Absolute upper-left Y: *//p')
+    height=$(xwininfo -id "$MAIN_WIN" | sed -n 's/^ *Height: *//p')
+    MAIN_BOTTOM=$((top + height))
+  fi
+  log "surface at $SX,$SY size ${CW}x$CH, speed panel at y=$PANEL, main window down to $MAIN_BOTTOM"
+  TOOLBAR_Y=$((MAIN_BOTTOM - 19 - 35 + 2 + 15))
 }
 
 # Tool bar button centres (left, width of each as laid out on ToolBar1).
@@ -120,8 +142,8 @@ other_window() {
   for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
     [ "$w" = "$MAIN_WIN" ] && continue
     local g
-    g=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')
-    [ "${g%x*}" -gt 50 ] && { echo "$w"; return 0; }
+    g=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')
+    [ -n "$g" ] && [ "${g%x*}" -gt 50 ] && { echo "$w"; return 0; }
   done
   return 1
 }
@@ -172,7 +194,7 @@ drive() {
     # ColorGrid1: 8 columns of 23 and 2 rows of 15 pixels, at 488 on the tool bar.
     local button=1
     [ "$2" = right ] && button=3
-    xdotool mousemove $((488 + $1 % 8 * 23 + 11)) $((SCREEN_H - 19 - 35 + 2 + $1 / 8 * 15 + 7)) \
+    xdotool mousemove $((488 + $1 % 8 * 23 + 11)) $((MAIN_BOTTOM - 19 - 35 + 2 + $1 / 8 * 15 + 7)) \
       click $button
     sleep 0.15
     ;;
@@ -182,41 +204,57 @@ drive() {
     click_at 272 $((PANEL + 20))
     ;;
   text)
-    click_at 520 $((PANEL + 42))
-    xdotool key ctrl+a
-    xdotool type --delay 50 "$*"
-    sleep 0.2
+    # Characters outside the keyboard map are typed through a borrowed key, which a busy
+    # machine can lose: read the box back through the clipboard and type again if it differs.
+    local try typed=""
+    for try in 1 2 3; do
+      click_at 520 $((PANEL + 42))
+      xdotool key ctrl+a
+      xdotool type --delay 50 "$*"
+      sleep 0.2
+      command -v xclip >/dev/null || break
+      xdotool key ctrl+a ctrl+c
+      sleep 0.2
+      typed=$(timeout 5 xclip -selection clipboard -o 2>/dev/null) || typed=""
+      [ "$typed" = "$*" ] && break
+      log "the text box holds '$typed' instead of '$*': typing again"
+    done
     ;;
   undo) click_at 72 $((PANEL + 20)) ;;
   size)
-    click_at 400 $((SCREEN_H - 19 - 35 + 7 + 10))
+    click_at 400 $((MAIN_BOTTOM - 19 - 35 + 7 + 10))
     xdotool key ctrl+a
     xdotool type --delay 50 "$1"
     sleep 0.2
     ;;
   badsize)
-    click_at 400 $((SCREEN_H - 19 - 35 + 7 + 10))
+    click_at 400 $((MAIN_BOTTOM - 19 - 35 + 7 + 10))
     xdotool key ctrl+a
     xdotool type "$1"
-    wait_dialog
-    local title
-    title=$(xdotool getwindowname "$DIALOG")
-    [ "$title" = "Ranoveh" ] || die "the message box is captioned '$title'"
-    timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
-    sleep 0.3
-    xdotool key Return
-    wait_no_dialog
+    answer_dialog Ranoveh Return
     ;;
   font)
     click_at 573 $((PANEL + 17))
-    wait_dialog
-    timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+    answer_dialog "" Return
+    ;;
+  enlarge)
+    # The first document window's bottom-right corner, in its 4-pixel frame, dragged.
+    local cx=$((SX + CW + 2)) cy=$((SY + CH + 2))
+    xdotool mousemove "$cx" "$cy"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mousemove $((cx + $1 / 2)) $((cy + $2 / 2))
+    sleep 0.1
+    xdotool mousemove $((cx + $1)) $((cy + $2))
+    sleep 0.1
+    xdotool mouseup 1
     sleep 0.3
-    xdotool key Return
-    wait_no_dialog
+    CW=$((CW + $1))
+    CH=$((CH + $2))
     ;;
   # Panel3's own border, left of Panel4 which sits inside it.
-  panel) click_at 452 $((SCREEN_H - 19 - 35 + 2 + 3)) ;;
+  panel) click_at 452 $((MAIN_BOTTOM - 19 - 35 + 2 + 3)) ;;
   copy)
     menu_focus
     xdotool key alt+e
@@ -236,6 +274,19 @@ run_script() {
   done <"$1"
 }
 
+# Waits for a dialog captioned $1 (any caption when empty), answers it with the key $2 and
+# waits until it has gone.
+answer_dialog() {
+  wait_dialog
+  local title
+  title=$(xdotool getwindowname "$DIALOG")
+  [ -z "$1" ] || [ "$title" = "$1" ] || die "the dialog is captioned '$title', not '$1'"
+  timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+  sleep 0.3
+  xdotool key "$2"
+  wait_no_dialog
+}
+
 # Waits until no dialog is showing any more.
 wait_no_dialog() {
   local i
@@ -246,8 +297,8 @@ wait_no_dialog() {
   die "a dialog stays open"
 }
 
-# File > Open through the real dialog: an absolute name and Return.
-open_file() {
+# File > Open, with an absolute name typed into the real dialog.
+open_dialog() {
   menu_focus
   xdotool key alt+f
   sleep 0.3
@@ -257,6 +308,11 @@ open_file() {
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 20 "$1"
+}
+
+# File > Open through the real dialog: an absolute name and Return.
+open_file() {
+  open_dialog "$1"
   xdotool key Return
   wait_no_dialog
 }

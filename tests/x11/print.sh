@@ -2,7 +2,8 @@
 # Printing from the real program to a real printer: starts the CUPS scheduler with a PDF
 # printer as the default, draws a plan under Xvfb, saves it, cancels the real print dialog
 # once and then confirms it with Return, and checks the PDF the printer wrote: one A4 page
-# with the saved picture 7.0556 mm from the left and top edges at 96 pixels per inch.
+# with the saved picture 7.0556 mm from the left and top edges at 96 pixels per inch. Then,
+# with the printer removed, a print shows its failure in a message box and changes nothing.
 # Usage: print.sh <ranoveh> <x11_check> <artifact dir>   (as root: it starts cupsd)
 set -euo pipefail
 APP=$1
@@ -71,7 +72,7 @@ cp "$WORK/plan.BMP" "$ARTIFACTS/print-saved.bmp"
 
 # File > Print: New, Open, Close, Save, Save As, Print is the sixth item. Answers the
 # print dialog with the given key.
-print_answering() {
+answer_print_dialog() {
   menu_focus
   xdotool key alt+f
   sleep 0.3
@@ -81,6 +82,9 @@ print_answering() {
   timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
   sleep 0.5
   xdotool key "$1"
+}
+print_answering() {
+  answer_print_dialog "$1"
   wait_no_dialog
 }
 # Cancelled first: that must print nothing (checked by counting the PDFs at the end).
@@ -105,4 +109,26 @@ echo "$info" | grep -Eq '^Page size: *59[45](\.[0-9]+)? x 84[12](\.[0-9]+)? pts'
 pdftoppm -r 96 -png -singlefile "$pdf" "$WORK/page"
 cp "$WORK/page.png" "$ARTIFACTS/print-page.png"
 "$CHECK" page "$WORK/page.png" "$WORK/plan.BMP" 96 || die "the page does not show the picture"
+
+# With the printer gone, printing says so in a message box, like any other failure, and the
+# picture stays as it was.
+lpadmin -x "$PRINTER"
+log "printer removed"
+answer_print_dialog Return
+# The print dialog goes, the message comes.
+for _ in $(seq 50); do
+  DIALOG=$(other_window) || DIALOG=""
+  [ -n "$DIALOG" ] && [ "$(xdotool getwindowname "$DIALOG" 2>/dev/null)" = Ranoveh ] && break
+  sleep 0.1
+done
+[ -n "$DIALOG" ] && [ "$(xdotool getwindowname "$DIALOG")" = Ranoveh ] ||
+  die "printing without a printer showed no message"
+timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+sleep 0.3
+xdotool key Return
+wait_no_dialog
+save_as "$WORK/after"
+wait_for 10 test -s "$WORK/after.BMP" || die "Save As after the failed print wrote nothing"
+sleep 0.3
+"$CHECK" compare "$WORK/plan.BMP" "$WORK/after.BMP" || die "the failed print changed the picture"
 log "ok"

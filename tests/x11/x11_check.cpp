@@ -9,6 +9,9 @@
 //   x11_check compare <expected> <actual>       exact pixel comparison
 //   x11_check page <page.png> <expected> <dpi>  a printed page against the picture
 //   x11_check pixels <picture> x,y=RRGGBB ...   spot checks of single pixels
+//   x11_check pattern <out.bmp> <w> <h> <RRGGBB> a picture whose every pixel differs from its
+//                                               neighbours, the given colour at (0, 0) only
+//   x11_check find <screenshot> <RRGGBB>        prints "x y" of the first pixel of that colour
 //
 // Script lines (coordinates on the surface):
 //   tool <ToolButtonN>          pick a tool button
@@ -25,6 +28,7 @@
 //   badsize <text>              a size that is not a number: refused with a message, which
 //                               is confirmed with Return
 //   font                        the font button (BitBtn2), its dialog confirmed unchanged
+//   enlarge <dx> <dy>           the document window made larger by its bottom-right corner
 //   copy | saveas | print       commands the driver script runs; the engine ignores them
 #include <QGuiApplication>
 #include <QImage>
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "drawing/engine.h"
@@ -175,6 +180,13 @@ class Replay {
       s_.CurrentTool = toolText;
       ApplyCanvasFont(s_, TFont{});
       ui_.SetTatamiEnabled(false);
+    } else if (op == "enlarge" && f.size() == 3) {
+      // The surface and the window's outer size grow alike; the picture follows at the next click.
+      cw_ += f[1].toInt();
+      ch_ += f[2].toInt();
+      ow_ += f[1].toInt();
+      oh_ += f[2].toInt();
+      surface_->SetControlSize(cw_, ch_);
     } else if (op == "panel" && f.size() == 1) {
       ApplySelection(s_, ui_, kSelectFillFromPanel);
     } else if (op != "copy" && op != "saveas" && op != "print") {
@@ -237,6 +249,8 @@ int Compare(const QString& expected_path, const QString& actual_path) {
   }
   long differ = 0;
   for (int y = 0; y < e.height(); ++y) {
+    // Rows that agree byte for byte need no closer look.
+    if (std::memcmp(e.constScanLine(y), a.constScanLine(y), static_cast<size_t>(e.width()) * 4) == 0) continue;
     for (int x = 0; x < e.width(); ++x) {
       const QRgb pe = e.pixel(x, y) & 0xFFFFFF, pa = a.pixel(x, y) & 0xFFFFFF;
       if (pe == pa) continue;
@@ -272,6 +286,39 @@ int Pixels(const QString& path, const QStringList& probes) {
     }
   }
   return bad ? 1 : 0;
+}
+
+int Pattern(const QString& out, int w, int h, const QString& marker_hex) {
+  bool ok = false;
+  const QRgb marker = marker_hex.toUInt(&ok, 16) & 0xFFFFFF;
+  if (!ok || w <= 0 || h <= 0) return Fail("bad pattern arguments");
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      QRgb c = ((static_cast<quint32>(x) * 2654435761u) ^ (static_cast<quint32>(y) * 40503u)) & 0xFFFFFF;
+      if (c == marker) c ^= 1;
+      row[x] = 0xFF000000u | c;
+    }
+  }
+  img.setPixel(0, 0, 0xFF000000u | marker);
+  return img.save(out, "BMP") ? 0 : Fail("cannot write the pattern");
+}
+
+int Find(const QString& shot, const QString& hex) {
+  const QImage img = Load(shot);
+  bool ok = false;
+  const QRgb want = hex.toUInt(&ok, 16) & 0xFFFFFF;
+  if (img.isNull() || !ok) return Fail("cannot read the screenshot or the colour");
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      if ((img.pixel(x, y) & 0xFFFFFF) == want) {
+        std::printf("%d %d\n", x, y);
+        return 0;
+      }
+    }
+  }
+  return 1;
 }
 
 int ColorDistance(QRgb a, QRgb b) {
@@ -335,5 +382,7 @@ int main(int argc, char** argv) {
   if (a.size() == 4 && a[1] == "compare") return Compare(a[2], a[3]);
   if (a.size() >= 4 && a[1] == "pixels") return Pixels(a[2], a.mid(3));
   if (a.size() == 5 && a[1] == "page") return Page(a[2], a[3], a[4].toDouble());
-  return Fail("usage: locate | replay | compare | page (see the source)");
+  if (a.size() == 6 && a[1] == "pattern") return Pattern(a[2], a[3].toInt(), a[4].toInt(), a[5]);
+  if (a.size() == 4 && a[1] == "find") return Find(a[2], a[3]);
+  return Fail("usage: locate | replay | compare | pixels | page | pattern | find (see the source)");
 }
