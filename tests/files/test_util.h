@@ -96,16 +96,6 @@ inline QByteArray MakeBmp(int w, int h, int bits, std::uint32_t compression,
   return file.b;
 }
 
-// The message of the EngineError that f throws, or "(no error)".
-inline std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EngineError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 inline std::uint32_t Rgb(const TBitmap& b, int x, int y) { return b.ScanLine(y)[x] & 0xFFFFFF; }
 
 inline QImage ToImage(const TBitmap& b) {

@@ -68,7 +68,7 @@ class DesktopTest : public QObject {
   void filesOnTheCommandLineOpenEachInItsOwnWindow() {
     const QString a = WritePng("a.png", 120, 90, qRgb(255, 0, 0));
     const QString b = dir.filePath("b.BMP");
-    QVERIFY(WriteAll(b, EncodeBmp(TBitmap(70, 50, 0x00FF00))));
+    QVERIFY(WriteAll(b, EncodeBmp(TBitmap(170, 110, 0x00FF00))));
     QFile damaged(dir.filePath("c.jpg"));
     QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("not a photo") > 0);
     damaged.close();
@@ -88,7 +88,7 @@ class DesktopTest : public QObject {
     QVERIFY(messages[1].contains("c.jpg"));
     const QList<TMDIChild*> docs = form.DocumentWindows();
     QCOMPARE(docs[0]->frameGeometry().size(), QSize(120, 90));
-    QCOMPARE(docs[2]->frameGeometry().size(), QSize(70, 50));
+    QCOMPARE(docs[2]->frameGeometry().size(), QSize(170, 110));
     QCOMPARE(docs[0]->View()->SurfacePtr()->Picture().Width(), 120);
     QVERIFY(docs[1]->View()->SurfacePtr()->Picture().Empty());
     QCOMPARE(form.State().SaveFileName, b.toStdString());
