@@ -164,6 +164,7 @@ TRect TCanvas::Paint(SpanSource& figure) {
       for (const Span& s : *brush_runs) brush_fill(row + s.x0, static_cast<int>(s.x1 - s.x0));
     }
   }
+  StreamFence();
   if (left >= right || top >= bottom) return {};
   return Touch(TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                      static_cast<int>(bottom)});
