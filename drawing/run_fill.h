@@ -49,6 +49,12 @@ inline void FillRunCopy(std::uint32_t* p, int n, std::uint32_t v, bool stream) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), vv);
     p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 16) &
                                          ~std::uintptr_t{15});
+    for (; p + 16 <= end; p += 16) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(p), vv);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), vv);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 8), vv);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 12), vv);
+    }
     for (; p + 4 <= end; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), vv);
     if (p < end) _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), vv);
     return;
