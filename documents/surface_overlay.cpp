@@ -22,13 +22,28 @@ void PaintRegion(QPainter& p, const RegionMask& region, const PixelMapping& map,
                  const QRect& dirty) {
   const TRect px = map.ToPixels(dirty).Intersected(region.Bounds());
   if (px.IsEmpty()) return;
-  // The mask's rows are laid out as a one-bit image; only the part being painted is copied.
-  const QImage bits(reinterpret_cast<const uchar*>(region.Row(0)), region.PictureWidth(),
-                    region.PictureHeight(), region.WordsPerRow() * 8, QImage::Format_MonoLSB);
-  QImage part = bits.copy(px.Left, px.Top, px.Width(), px.Height());
-  part.setColorCount(2);
-  part.setColor(0, qRgba(0, 0, 0, 0));
-  part.setColor(1, kRegionTint.rgba());
+  // Only the part being painted: the tint where the region's bit is set, clear elsewhere.
+  QImage part(px.Width(), px.Height(), QImage::Format_ARGB32_Premultiplied);
+  const QRgb tint = qPremultiply(kRegionTint.rgba());
+  for (int r = 0; r < px.Height(); ++r) {
+    const std::uint64_t* bits = region.Row(px.Top + r);
+    auto* out = reinterpret_cast<QRgb*>(part.scanLine(r));
+    // A word of bits at a time: rooms are long runs, so most words are all set or all clear.
+    for (int i = 0; i < px.Width();) {
+      const int x = px.Left + i;
+      const int n = std::min(64 - (x & 63), px.Width() - i);
+      const std::uint64_t word = bits[x >> 6] >> (x & 63);
+      const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+      if ((word & all) == 0) {
+        std::fill(out + i, out + i + n, QRgb{0});
+      } else if ((word & all) == all) {
+        std::fill(out + i, out + i + n, tint);
+      } else {
+        for (int k = 0; k < n; ++k) out[i + k] = tint & (0u - static_cast<QRgb>((word >> k) & 1u));
+      }
+      i += n;
+    }
+  }
   p.drawImage(QRectF(map.ToWidget(px)), part);
 }
 

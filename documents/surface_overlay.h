@@ -15,8 +15,8 @@
 namespace rv {
 
 // Where the bitmap's pixels lie on the widget that shows them: today unscaled, the picture's
-// top-left at the widget's. Every conversion between the two goes through here, so a zoom
-// changes this and nothing else.
+// top-left at the widget's. Painting the picture and its overlay, repaints and the pointer
+// all convert through here, so a zoom changes this and nothing else.
 class PixelMapping {
  public:
   // The widget area showing these pixels (held far inside a QRect's range).

@@ -55,14 +55,24 @@ void TSurfaceView::SetGrid(std::optional<MeasureScale> scale) {
   update();
 }
 
-void PaintPicture(QPainter& p, const Picture& pic, const QRect& dirty, const QColor& window) {
+void PaintPicture(QPainter& p, const Picture& pic, const QRect& dirty, const QColor& window,
+                  const PixelMapping& map) {
   if (const TBitmap* bmp = pic.Bitmap(); bmp && bmp->Width() > 0 && bmp->Height() > 0) {
     // The bitmap's own pixels, shown in place without a copy.
     const QImage img(reinterpret_cast<const uchar*>(bmp->Bits()), bmp->Width(), bmp->Height(),
                      bmp->BytesPerLine(), QImage::Format_RGB32);
-    const QRect shown = dirty.intersected(img.rect());
-    if (!shown.isEmpty()) p.drawImage(shown.topLeft(), img, shown);
-    const QRegion rest = QRegion(dirty).subtracted(QRegion(img.rect()));
+    const TRect whole{0, 0, bmp->Width(), bmp->Height()};
+    const TRect shown = map.ToPixels(dirty).Intersected(whole);
+    if (!shown.IsEmpty()) {
+      const QRect from(shown.Left, shown.Top, shown.Width(), shown.Height());
+      const QRect to = map.ToWidget(shown);
+      if (to.size() == from.size()) {
+        p.drawImage(to.topLeft(), img, from);
+      } else {
+        p.drawImage(QRectF(to), img, QRectF(from));
+      }
+    }
+    const QRegion rest = QRegion(dirty).subtracted(QRegion(map.ToWidget(whole)));
     for (const QRect& r : rest) p.fillRect(r, window);
     return;
   }
@@ -70,7 +80,7 @@ void PaintPicture(QPainter& p, const Picture& pic, const QRect& dirty, const QCo
   if (auto* g = dynamic_cast<const DisplayableGraphic*>(pic.Foreign())) {
     p.save();
     p.setClipRect(dirty);
-    g->Paint(p, QPoint(0, 0));
+    g->Paint(p, map.ToWidget(TRect{0, 0, 1, 1}).topLeft());
     p.restore();
   }
 }
@@ -82,7 +92,7 @@ void TSurfaceView::paintEvent(QPaintEvent* e) {
     p.fillRect(e->rect(), window);
     return;
   }
-  PaintPicture(p, surface_->Picture(), e->rect(), window);
+  PaintPicture(p, surface_->Picture(), e->rect(), window, mapping_);
   if (!overlay_.Empty()) PaintOverlay(p, overlay_, mapping_, e->rect());
 }
 

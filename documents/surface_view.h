@@ -29,11 +29,11 @@ class SurfaceViewHost {
   ~SurfaceViewHost() = default;
 };
 
-// Paints the dirty part of a picture as a surface shows it: a bitmap unscaled at the
-// top-left straight from its pixels, an icon or metafile at its display size, and the window
-// colour wherever the picture does not reach.
+// Paints the dirty part (widget pixels) of a picture as a surface shows it: a bitmap where the
+// mapping puts it, straight from its pixels; an icon or metafile at its display size from the
+// mapping's origin; the window colour wherever the picture does not reach.
 void PaintPicture(QPainter& painter, const Picture& picture, const QRect& dirty,
-                  const QColor& window);
+                  const QColor& window, const PixelMapping& map = {});
 
 class TSurfaceView : public QWidget {
   Q_OBJECT
