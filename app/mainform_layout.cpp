@@ -342,7 +342,8 @@ void TMainForm::BuildToolBar(QWidget* parent) {
   for (auto [tool, handler] : {std::pair{MeasureTool::Area, &TMainForm::ToolButton23Click},
                                std::pair{MeasureTool::Dimension, &TMainForm::ToolButton24Click}}) {
     QToolButton* b = AddMeasureToolButton(ToolBar1, ToolButtonGroup, tool, kTop, kButtonHeight);
-    connect(b, &QToolButton::clicked, this, [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+    connect(b, &QToolButton::clicked, this,
+            [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
   }
 }
 

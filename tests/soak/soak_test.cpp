@@ -569,7 +569,8 @@ class Soak {
         form_.ViewLabelRoomsItem->trigger();
         break;
       default: {
-        static const char* const entries[] = {"1", "10", "12.5", "1000", "0", "abc", "１２．５", "0.001"};
+        static const char* const entries[] = {"1",   "10",  "12.5",     "1000",
+                                              "0",   "abc", "１２．５", "0.001"};
         const char* entry = entries[Pick(std::size(entries))];
         Note(std::string("View Scale '") + entry + "'");
         // The dialog is modal: answered from inside its own loop, cancelled if refused.

@@ -354,7 +354,8 @@ class MeasureTest : public QObject {
     int ink = 0;
     for (const RoomLabel& l : plan)
       for (int y = l.at.Y; y < l.at.Y + l.size.height; ++y)
-        for (int x = l.at.X; x < l.at.X + l.size.width; ++x) ink += w.Bmp().Canvas().Pixel(x, y) == clBlack;
+        for (int x = l.at.X; x < l.at.X + l.size.width; ++x)
+          ink += w.Bmp().Canvas().Pixel(x, y) == clBlack;
     QVERIFY(ink > 20);
     // What the surface shows follows the bitmap.
     const RoomLabel& first = plan[0];
