@@ -1,6 +1,9 @@
 // The main window: the frame of the document windows, its panel, tool bar, menus and
 // status line, and every event handler of the program. The handlers are thin: the drawing
 // logic lives in drawing/ and is reached with the drawing state and this window as UiPort.
+// mainform.cpp holds start, end and the handlers; mainform_layout.cpp builds the controls,
+// mainform_documents.cpp keeps the document windows and the Window menu,
+// mainform_hints.cpp the hint line and mainform_uiport.cpp what the engine asks of the window.
 #pragma once
 
 #include <QMainWindow>
@@ -9,6 +12,8 @@
 #include <map>
 #include <optional>
 
+#include "app/fonts.h"
+#include "documents/surface_view.h"
 #include "drawing/state.h"
 #include "drawing/ui_port.h"
 
@@ -32,13 +37,11 @@ class TActiveFormWatcher;
 class TClickPanel;
 class TColorGrid;
 class TMDIChild;
+class TMeasureMenu;
 class TStaticText;
-class TSurfaceView;
+class TStatusField;
 
-// The program's font: "ＭＳ Ｐゴシック" at 12 pixels, or IPA P Gothic where it is missing.
-QFont ProgramFont(int pixelSize = 12);
-
-class TMainForm : public QMainWindow, public UiPort {
+class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* parent = nullptr);
@@ -91,6 +94,15 @@ class TMainForm : public QMainWindow, public UiPort {
   bool EraserOutlineExists(int handle) override;
   void ShowEraserOutline(int handle, int left, int top, int width, int height) override;
   void DestroyEraserOutline(int handle) override;
+  void SetMeasureText(const std::string& text) override;
+  void ShowRegionHighlight(Surface& surface, std::shared_ptr<const RegionMask> region) override;
+  void ClearRegionHighlight() override;
+
+  // SurfaceViewHost
+  bool SurfacePressed(TSurfaceView& view, TMouseButton button, int x, int y) override;
+  bool SurfaceMoved(TSurfaceView& view, int x, int y) override;
+  bool SurfaceClicked(TSurfaceView& view) override;
+  bool SurfaceReleased(TSurfaceView& view, TMouseButton button, int x, int y) override;
 
   // Controls, named as on the form.
   QFrame* SpeedPanel;
@@ -111,9 +123,11 @@ class TMainForm : public QMainWindow, public UiPort {
   TColorGrid* ColorGrid1;
   QStatusBar* StatusBar;
   QLabel* StatusLine;
+  TStatusField* StatusReadout;  // the second field, at the right: what measuring finds
 
   QMenu* File1;
   QMenu* Edit1;
+  QMenu* View1;
   QMenu* Window1;
   QMenu* Help1;
   QAction* FileNewItem;
@@ -124,6 +138,10 @@ class TMainForm : public QMainWindow, public UiPort {
   QAction* Print1;
   QAction* FileExitItem;
   QAction* CopyItem;
+  QAction* ViewScaleItem;
+  QAction* ViewGridItem;
+  QAction* ViewSnapItem;
+  QAction* ViewLabelRoomsItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -145,6 +163,10 @@ class TMainForm : public QMainWindow, public UiPort {
   void Print1Click();
   void FileExitItemClick();
   void CopyItemClick();
+  void ViewScaleItemClick();
+  void ViewGridItemClick();
+  void ViewSnapItemClick();
+  void ViewLabelRoomsItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();
@@ -167,6 +189,8 @@ class TMainForm : public QMainWindow, public UiPort {
   void ToolButton19Click();
   void ToolButton20Click();
   void ToolButton21Click();
+  void ToolButton23Click();
+  void ToolButton24Click();
 
   void ComboBox1Click();
   void ComboBox1Change();
@@ -193,19 +217,27 @@ class TMainForm : public QMainWindow, public UiPort {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // mainform_layout.cpp
   void BuildMenus();
+  void BuildClientArea();
+  void BuildStatusBar();
   void BuildSpeedPanel(QWidget* parent);
   void BuildToolBar(QWidget* parent);
-  void SelectToolButton(const char* name);
+  // mainform_documents.cpp
   void RebuildWindowList();
-  void PointerRestsOn(QWidget* w);
   TSurfaceView* ViewOf(Surface& surface) const;
+  // mainform_hints.cpp
+  void PointerRestsOn(QWidget* w);
+  // mainform_uiport.cpp
   static bool OwnedByClosedWindow(QWidget* w);
+
+  void SelectToolButton(const char* name);
 
   DrawingState state_;
   QMdiArea* mdi_area_ = nullptr;
   TAboutBox* about_box_ = nullptr;
   TActiveFormWatcher* forms_ = nullptr;
+  TMeasureMenu* measure_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;
