@@ -316,7 +316,7 @@ StrokeRows::StrokeRows(i64 px, i64 py, i64 qx, i64 qy, int width) {
   const Int128 len2 = Int128{dx} * dx + Int128{dy} * dy;
   // With X = x kSub - nudge and Y = y kSub - nudge the tested point of pixel (x, y) on the
   // grid, and P = p kSub: the projection dx (X - Px) + dy (Y - Py) lies in [0, kSub len2] and
-  // the cross product dx (Y - Py) - dy (X - Px) in [-m, m], m = floor(kSub w / 2 len).
+  // the cross product dx (Y - Py) - dy (X - Px) in [-m, m], m = floor(kSub (w / 2) len).
   const Int128 Px = Int128{px} * kSub;
   const Int128 Py = Int128{py} * kSub;
   // Bounds on x of the form x >= ceil(n / d) or x <= floor(n / d), n = a + b y.

@@ -2,9 +2,10 @@
 // appends the half-open runs its pen and its brush cover there. The canvas clips the rows and
 // runs to the bitmap and paints them.
 //
-// All geometry is in 64-bit integers or long double, so any pair of 32-bit coordinates and
-// any pen width can be described without overflow, and the cost of a figure is bounded by the
-// rows the canvas asks for rather than by the figure's size.
+// All geometry is in 64- or 128-bit integers (long double only for figures far larger than
+// any bitmap), so any pair of 32-bit coordinates and any pen width can be described without
+// overflow, and the cost of a figure is bounded by the rows the canvas asks for rather than
+// by the figure's size.
 #pragma once
 
 #include <cstdint>
