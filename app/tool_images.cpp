@@ -238,7 +238,9 @@ QImage ToolImage(int index) {
 }
 
 QIcon ToolIcon(int index) {
-  const QImage img = ToolImage(index).convertToFormat(QImage::Format_ARGB32);
+  // Every pixel is opaque or wholly transparent, so premultiplied is the same image, and the
+  // form pixmaps keep: they are made without a conversion.
+  const QImage img = ToolImage(index).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QIcon icon;
   if (img.isNull()) return icon;
   for (int factor : {1, 2, 3, 4}) {
@@ -250,7 +252,7 @@ QIcon ToolIcon(int index) {
       QRgb* to = reinterpret_cast<QRgb*>(big.scanLine(y));
       for (int x = 0; x < N * factor; ++x) to[x] = from[x / factor];
     }
-    icon.addPixmap(QPixmap::fromImage(big));
+    icon.addPixmap(QPixmap::fromImage(std::move(big)));
   }
   return icon;
 }
