@@ -16,6 +16,7 @@
 #include "app/aboutbox.h"
 #include "app/active_form.h"
 #include "app/command_line.h"
+#include "app/file_drop.h"
 #include "app/file_commands.h"
 #include "app/fonts.h"
 #include "app/form_style.h"
@@ -60,6 +61,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   forms_ = new TActiveFormWatcher({this, about_box_}, this);
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
+
+  AcceptFileDrops(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -201,6 +204,7 @@ void TMainForm::FileSaveItemClick() { SavePictureCommand(*this); }
 void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
+void TMainForm::PasteItemClick() { PastePictureCommand(*this); }
 
 // ---- Tools, size, colours, text and font ----
 

@@ -131,6 +131,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* Print1;
   QAction* FileExitItem;
   QAction* CopyItem;
+  QAction* PasteItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -152,6 +153,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void Print1Click();
   void FileExitItemClick();
   void CopyItemClick();
+  void PasteItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();

@@ -70,6 +70,8 @@ void TMainForm::BuildMenus() {
   Edit1 = menu("Edit1", "編集(&E)", "");
   CopyItem = item(Edit1, "CopyItem", "ｺﾋﾟｰ(&C)", "直前に描画した図をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ",
                   &TMainForm::CopyItemClick);
+  PasteItem = item(Edit1, "PasteItem", "貼り付け(&P)", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を新しいｳｨﾝﾄﾞｳへ貼り付け",
+                   &TMainForm::PasteItemClick);
 
   Window1 = menu("Window1", "ｳｨﾝﾄﾞｳ(&W)", "ｳｨﾝﾄﾞｳ操作に関するｺﾏﾝﾄﾞ");
   WindowCascadeItem = item(Window1, "WindowCascadeItem", "重ねて表示(&C)",
