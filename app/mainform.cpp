@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/accessibility.h"
 #include "app/active_form.h"
 #include "app/command_line.h"
 #include "app/file_drop.h"
@@ -63,6 +64,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
 
   AcceptFileDrops(*this);
+  SetUpAccessibility(*this);
 }
 
 TMainForm::~TMainForm() {
