@@ -86,6 +86,11 @@ const QString kBackgroundAction = QStringLiteral("SetBackground");
 
 // ---- Interfaces ----
 
+// Marks the interfaces of this file among those Qt makes.
+struct Ours {
+  virtual ~Ours() = default;
+};
+
 // A control that reports clicks without being a button (the undo box, the swatches): a button
 // with a press action, so that it can be used without a mouse too.
 class ClickableAccessible : public QAccessibleWidget {
@@ -104,7 +109,7 @@ class ClickableAccessible : public QAccessibleWidget {
 
 // A tool button: its tool is picked by its click, which Qt's own press and toggle actions
 // for a checkable button would not give.
-class ToolButtonAccessible : public QAccessibleWidget {
+class ToolButtonAccessible : public QAccessibleWidget, public Ours {
  public:
   explicit ToolButtonAccessible(QAbstractButton* b) : QAccessibleWidget(b, QAccessible::CheckBox) {}
 
@@ -128,7 +133,7 @@ class ToolButtonAccessible : public QAccessibleWidget {
 };
 
 // A line the program writes into: the name says which line and what it holds now.
-class StatusFieldAccessible : public QAccessibleWidget {
+class StatusFieldAccessible : public QAccessibleWidget, public Ours {
  public:
   StatusFieldAccessible(QLabel* label, const StatusField& field)
       : QAccessibleWidget(label, QAccessible::StaticText), field_(field) {}
@@ -147,7 +152,7 @@ class StatusFieldAccessible : public QAccessibleWidget {
   const StatusField& field_;
 };
 
-class FixedNameAccessible : public QAccessibleWidget {
+class FixedNameAccessible : public QAccessibleWidget, public Ours {
  public:
   FixedNameAccessible(QWidget* w, QAccessible::Role role, const char* name, const char* description)
       : QAccessibleWidget(w, role), name_(name), description_(description) {}
@@ -165,7 +170,7 @@ class FixedNameAccessible : public QAccessibleWidget {
 // A combo box with a name of its own. Qt names a combo box on this platform by its text and
 // leaves the name to a label beside it, which these boxes do not have; the text is the
 // value here.
-class NamedComboAccessible : public QAccessibleWidget {
+class NamedComboAccessible : public QAccessibleWidget, public Ours {
  public:
   explicit NamedComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
@@ -403,10 +408,11 @@ QAccessibleInterface* QtControls(const QString& key, QObject* object) {
   return nullptr;
 }
 
-// Drops the interface made for `w` so far: the next question makes it anew, through
-// QtControls now.
+// Drops an interface Qt made for `w` before QtControls was asked first: the next question
+// makes it anew, through QtControls.
 void Renew(QWidget* w) {
-  if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w)) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  if (iface && !dynamic_cast<Ours*>(iface)) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
   }
 }
@@ -523,7 +529,8 @@ void SetUpAccessibility(TMainForm& form) {
 
   NameAboutBox(form.AboutBox());
 
-  // Made before the names were given or before QtControls was asked first.
+  // Qt makes an interface at the first event a control sends, screen reader or not: those
+  // made before the names were given or before QtControls was installed are made anew.
   for (QWidget* w : {static_cast<QWidget*>(form.Label4), static_cast<QWidget*>(form.Label5),
                      static_cast<QWidget*>(form.StatusLine), static_cast<QWidget*>(form.ComboBox1),
                      static_cast<QWidget*>(form.ComboBox2)}) {
