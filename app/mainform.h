@@ -37,7 +37,9 @@ class TActiveFormWatcher;
 class TClickPanel;
 class TColorGrid;
 class TMDIChild;
+class TMeasureMenu;
 class TStaticText;
+class TStatusField;
 
 class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
@@ -92,6 +94,9 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   bool EraserOutlineExists(int handle) override;
   void ShowEraserOutline(int handle, int left, int top, int width, int height) override;
   void DestroyEraserOutline(int handle) override;
+  void SetMeasureText(const std::string& text) override;
+  void ShowRegionHighlight(Surface& surface, std::shared_ptr<const RegionMask> region) override;
+  void ClearRegionHighlight() override;
 
   // SurfaceViewHost
   bool SurfacePressed(TSurfaceView& view, TMouseButton button, int x, int y) override;
@@ -118,9 +123,11 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TColorGrid* ColorGrid1;
   QStatusBar* StatusBar;
   QLabel* StatusLine;
+  TStatusField* StatusReadout;  // the second field, at the right: what measuring finds
 
   QMenu* File1;
   QMenu* Edit1;
+  QMenu* View1;
   QMenu* Window1;
   QMenu* Help1;
   QAction* FileNewItem;
@@ -132,6 +139,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* FileExitItem;
   QAction* CopyItem;
   QAction* PasteItem;
+  QAction* ViewScaleItem;
+  QAction* ViewGridItem;
+  QAction* ViewSnapItem;
+  QAction* ViewLabelRoomsItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -154,6 +165,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void FileExitItemClick();
   void CopyItemClick();
   void PasteItemClick();
+  void ViewScaleItemClick();
+  void ViewGridItemClick();
+  void ViewSnapItemClick();
+  void ViewLabelRoomsItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();
@@ -176,6 +191,8 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ToolButton19Click();
   void ToolButton20Click();
   void ToolButton21Click();
+  void ToolButton23Click();
+  void ToolButton24Click();
 
   void ComboBox1Click();
   void ComboBox1Change();
@@ -222,6 +239,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QMdiArea* mdi_area_ = nullptr;
   TAboutBox* about_box_ = nullptr;
   TActiveFormWatcher* forms_ = nullptr;
+  TMeasureMenu* measure_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;
