@@ -42,6 +42,8 @@
 #include "app/mainform.h"
 #include "app/aboutbox.h"
 #include "app/messages.h"
+#include "app/recovery_dialogs.h"
+#include "app/recovery_ui.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
 #include "documents/dialog_hooks.h"
@@ -163,6 +165,15 @@ class Soak {
       f.Style = Pick(16);
       return f;
     });
+    // Autosave runs as in the program; a closed picture is reopened now and then.
+    SetClosedPictureHook([this](QWidget*, const QList<RecoveryEntry>& closed) -> std::optional<int> {
+      if (closed.isEmpty() || Pick(4) == 0) return std::nullopt;
+      return static_cast<int>(Pick(static_cast<unsigned>(closed.size())));
+    });
+    QObject::connect(&form_.Recovery().Saver(), &Autosaver::failed, [this](const QString& text) {
+      autosave_failures_.append(text);
+      Note("  autosave failed: " + text.toStdString());
+    });
     form_.resize(1000, 700);
     form_.show();
     QCoreApplication::processEvents();
@@ -176,6 +187,8 @@ class Soak {
       std::fprintf(stderr, "soak: message at exit: %s\n", text.toUtf8().constData());
     });
     SetFileDialogHook([](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); });
+    SetClosedPictureHook([](QWidget*, const QList<RecoveryEntry>&) { return std::optional<int>(); });
+    QObject::disconnect(&form_.Recovery().Saver(), &Autosaver::failed, nullptr, nullptr);
   }
 
   void Run(long events) {
@@ -509,7 +522,7 @@ class Soak {
   }
 
   void FileEvent() {
-    switch (Pick(8)) {
+    switch (Pick(10)) {
       case 0:
       case 1:
       case 2:
@@ -537,9 +550,18 @@ class Soak {
         form_.HelpAboutItem->trigger();
         break;
       }
-      default:
+      case 7:
         Note("Copy");
         form_.CopyItem->trigger();
+        break;
+      case 8:
+        Note("reopen closed picture");
+        form_.ReopenClosedItem->trigger();
+        break;
+      default:
+        // Autosave looks at the documents now, whatever gesture is under way.
+        Note("autosave");
+        form_.Recovery().Saver().Tick();
         break;
     }
   }
@@ -611,6 +633,8 @@ class Soak {
     }
     // The commands that need a document are enabled exactly when there is one.
     if (form_.FileCloseItem->isEnabled() != !open.isEmpty()) Fail("Close enabled wrongly");
+    // Writing to a temporary folder has no reason to fail.
+    if (!autosave_failures_.isEmpty()) Fail(autosave_failures_[0].toStdString());
   }
 
   TMainForm form_;
@@ -621,6 +645,7 @@ class Soak {
   QStringList corpus_;
   Qt::MouseButtons held_;
   std::map<std::string, int> messages_;
+  QStringList autosave_failures_;
   int opened_ = 0;
   int last_count_ = 0;
   QElapsedTimer clock_;
