@@ -23,8 +23,8 @@ drive tool ToolButton1
 drive drag 30 30 300 200
 drive tool ToolButton2
 drive drag 50 250 350 60
-save_as "$WORK/drawn.png"
-[ -s "$WORK/drawn.png" ] || die "Save As wrote nothing"
+save_as "$WORK/drawn"
+wait_for 10 test -s "$WORK/drawn.BMP" || die "Save As wrote no drawn.BMP ($(ls "$WORK"))"
 sleep 3.5
 kept=$(ls "$XDG_STATE_HOME"/ranoveh/recovery/sessions/*/1.png 2>/dev/null | head -1)
 [ -n "$kept" ] || die "nothing kept in $XDG_STATE_HOME/ranoveh/recovery after 3.5 s"
@@ -48,8 +48,9 @@ title=$(xdotool getwindowname "$DIALOG")
 sleep 0.5
 import -window root "$ARTIFACTS/recovery-offer.png"
 answer_dialog "図の復元" Return
-save_as "$WORK/restored.png"
-"$CHECK" compare "$WORK/drawn.png" "$WORK/restored.png" || die "the restored picture differs"
+save_as "$WORK/restored"
+wait_for 10 test -s "$WORK/restored.BMP" || die "Save As wrote no restored.BMP"
+"$CHECK" compare "$WORK/drawn.BMP" "$WORK/restored.BMP" || die "the restored picture differs"
 
 log "close the window by mistake, reopen it"
 menu_focus
@@ -67,8 +68,9 @@ title=$(xdotool getwindowname "$DIALOG")
 sleep 0.5
 import -window root "$ARTIFACTS/recovery-closed.png"
 answer_dialog "閉じた図を開く" Return
-save_as "$WORK/reopened.png"
-"$CHECK" compare "$WORK/drawn.png" "$WORK/reopened.png" || die "the reopened picture differs"
+save_as "$WORK/reopened"
+wait_for 10 test -s "$WORK/reopened.BMP" || die "Save As wrote no reopened.BMP"
+"$CHECK" compare "$WORK/drawn.BMP" "$WORK/reopened.BMP" || die "the reopened picture differs"
 exit_app
 
 log "after a normal exit nothing is offered"
