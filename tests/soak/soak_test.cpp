@@ -174,6 +174,7 @@ class Soak {
       autosave_failures_.append(text);
       Note("  autosave failed: " + text.toStdString());
     });
+    QObject::connect(&form_.Recovery().Saver(), &Autosaver::kept, [this] { ++autosaved_; });
     form_.resize(1000, 700);
     form_.show();
     QCoreApplication::processEvents();
@@ -188,7 +189,7 @@ class Soak {
     });
     SetFileDialogHook([](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); });
     SetClosedPictureHook([](QWidget*, const QList<RecoveryEntry>&) { return std::optional<int>(); });
-    QObject::disconnect(&form_.Recovery().Saver(), &Autosaver::failed, nullptr, nullptr);
+    QObject::disconnect(&form_.Recovery().Saver(), nullptr, nullptr, nullptr);
   }
 
   void Run(long events) {
@@ -220,8 +221,8 @@ class Soak {
   }
 
   void Summary() {
-    std::printf("soak: done, %ld events, %d windows made, %d opened pictures\n", g_index,
-                form_.State().DocumentCount, opened_);
+    std::printf("soak: done, %ld events, %d windows made, %d opened pictures, %d pictures autosaved\n",
+                g_index, form_.State().DocumentCount, opened_, autosaved_);
     for (const auto& [text, count] : messages_) {
       std::printf("  message x%d: %s\n", count, text.c_str());
     }
@@ -646,6 +647,7 @@ class Soak {
   Qt::MouseButtons held_;
   std::map<std::string, int> messages_;
   QStringList autosave_failures_;
+  int autosaved_ = 0;
   int opened_ = 0;
   int last_count_ = 0;
   QElapsedTimer clock_;

@@ -282,6 +282,7 @@ class RecoveryKillTest : public QObject {
       delete killed;
       delete running;
       delete restart;
+      if ((trial + 1) % 10 == 0) qInfo("%d trials, %d pictures restored so far", trial + 1, pictures);
     }
     qInfo("%d trials, %d pictures restored", trials, pictures);
   }
@@ -293,6 +294,11 @@ int main(int argc, char** argv) {
     return DrawChild(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
   }
   if (argc == 3 && std::strcmp(argv[1], "--restore") == 0) return RestoreChild(argv[2]);
+  // A long run outlasts Qt Test's five minutes for one test function.
+  if (qEnvironmentVariableIsSet("RECOVERY_KILL_TRIALS") && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+    qputenv("QTEST_FUNCTION_TIMEOUT",
+             QByteArray::number(60000 * std::max(5, qEnvironmentVariableIntValue("RECOVERY_KILL_TRIALS"))));
+  }
   QApplication app(argc, argv);
   RecoveryKillTest test;
   return QTest::qExec(&test, argc, argv);
