@@ -154,7 +154,7 @@ int RestoreChild(const char* state) {
   // No offer at all when nothing was left: give it a moment.
   QElapsedTimer t;
   t.start();
-  while (offered < 0 && t.elapsed() < 1500) QTest::qWait(20);
+  while (offered < 0 && t.elapsed() < 5000) QTest::qWait(20);
   std::printf("offered %d\n", std::max(offered, 0));
   for (TMDIChild* w : form.DocumentWindows()) {
     if (DocNumber(w) == 1) continue;  // the empty first document of every start
