@@ -19,6 +19,7 @@
 #include "app/file_commands.h"
 #include "app/fonts.h"
 #include "app/form_style.h"
+#include "app/measure_menu.h"
 #include "app/messages.h"
 #include "app/recovery_ui.h"
 #include "app/tool_images.h"
@@ -27,6 +28,8 @@
 #include "documents/open_sizing.h"
 #include "documents/surface_view.h"
 #include "drawing/engine.h"
+#include "drawing/measure_gestures.h"
+#include "drawing/room_labels.h"
 #include "drawing/rounding.h"
 #include "drawing/tools.h"
 #include "tatami/tatami.h"
@@ -52,6 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildClientArea();
   BuildStatusBar();
+  measure_ = new TMeasureMenu(*this);
   recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
   about_box_ = new TAboutBox(this);
@@ -138,6 +142,7 @@ void TMainForm::FileNewItemClick() {
   auto* view = new TSurfaceView(*this, surface, child);
   view->setObjectName(QStringLiteral("newimage") + number);
   child->setWidget(view);
+  measure_->Attach(*view);
   child->show();
   mdi_area_->setActiveSubWindow(child);
   surface->SetControlSize(view->width(), view->height());
@@ -191,7 +196,7 @@ void TMainForm::Image1Click(TSurfaceView*) {
   // opened into that window and the window was not resized by hand since.
   auto surface = state_.ActiveImage.lock();
   auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
-  if (!surface || !window) return;
+  if (!surface || !window || !ResizesAtClick(state_)) return;
   const QSize size = PictureSizeAtClick(
       *window, QSize(surface->Picture().Width(), surface->Picture().Height()));
   surface->Picture().SetHeight(size.height());
@@ -207,6 +212,13 @@ void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
 void TMainForm::ReopenClosedItemClick() { recovery_->ReopenClosed(); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
+
+// ---- View menu: scale, grid and room labels ----
+
+void TMainForm::ViewScaleItemClick() { measure_->AskScale(); }
+void TMainForm::ViewGridItemClick() { measure_->ShowGrid(ViewGridItem->isChecked()); }
+void TMainForm::ViewSnapItemClick() { measure_->SnapToGrid(ViewSnapItem->isChecked()); }
+void TMainForm::ViewLabelRoomsItemClick() { LabelRooms(state_, *this); }
 
 // ---- Tools, size, colours, text and font ----
 
@@ -230,6 +242,8 @@ void TMainForm::ToolButton16Click() { SelectToolButton("ToolButton16"); }
 void TMainForm::ToolButton19Click() { SelectToolButton("ToolButton19"); }
 void TMainForm::ToolButton20Click() { SelectToolButton("ToolButton20"); }
 void TMainForm::ToolButton21Click() { SelectToolButton("ToolButton21"); }
+void TMainForm::ToolButton23Click() { ApplySelection(state_, *this, kSelectArea); }
+void TMainForm::ToolButton24Click() { ApplySelection(state_, *this, kSelectDimension); }
 
 void TMainForm::ComboBox1Click() { SizeBoxClick(state_); }
 
@@ -256,6 +270,7 @@ void TMainForm::BitBtn1Click() { ApplySelection(state_, *this, kSelectText); }
 void TMainForm::BitBtn2Click() {
   SetToolPrompt(kTextPrompt);
   state_.CurrentTool = toolText;
+  HideRegion(state_, *this);
   if (std::optional<TFont> chosen = font_dialog_(dialog_font_)) {
     dialog_font_ = *chosen;
     ApplyCanvasFont(state_, *chosen);
@@ -267,6 +282,7 @@ void TMainForm::SpeedButton1Click() {
   auto surface = state_.ActiveImage.lock();
   if (!surface) return;
   const bool was_empty = surface->Picture().Empty();
+  HideRegion(state_, *this);  // the mats change what it showed
   LayTatami(state_, *surface, RadioGroup1ItemIndex());
   TBitmap* bitmap = surface->Picture().Bitmap();
   if (!bitmap) return;

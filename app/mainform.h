@@ -38,8 +38,10 @@ class TActiveFormWatcher;
 class TClickPanel;
 class TColorGrid;
 class TMDIChild;
+class TMeasureMenu;
 class TRecoveryUi;
 class TStaticText;
+class TStatusField;
 
 class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
@@ -96,6 +98,9 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   bool EraserOutlineExists(int handle) override;
   void ShowEraserOutline(int handle, int left, int top, int width, int height) override;
   void DestroyEraserOutline(int handle) override;
+  void SetMeasureText(const std::string& text) override;
+  void ShowRegionHighlight(Surface& surface, std::shared_ptr<const RegionMask> region) override;
+  void ClearRegionHighlight() override;
 
   // SurfaceViewHost
   bool SurfacePressed(TSurfaceView& view, TMouseButton button, int x, int y) override;
@@ -122,9 +127,11 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TColorGrid* ColorGrid1;
   QStatusBar* StatusBar;
   QLabel* StatusLine;
+  TStatusField* StatusReadout;  // the second field, at the right: what measuring finds
 
   QMenu* File1;
   QMenu* Edit1;
+  QMenu* View1;
   QMenu* Window1;
   QMenu* Help1;
   QAction* FileNewItem;
@@ -136,6 +143,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* ReopenClosedItem;
   QAction* FileExitItem;
   QAction* CopyItem;
+  QAction* ViewScaleItem;
+  QAction* ViewGridItem;
+  QAction* ViewSnapItem;
+  QAction* ViewLabelRoomsItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -158,6 +169,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ReopenClosedItemClick();
   void FileExitItemClick();
   void CopyItemClick();
+  void ViewScaleItemClick();
+  void ViewGridItemClick();
+  void ViewSnapItemClick();
+  void ViewLabelRoomsItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();
@@ -180,6 +195,8 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ToolButton19Click();
   void ToolButton20Click();
   void ToolButton21Click();
+  void ToolButton23Click();
+  void ToolButton24Click();
 
   void ComboBox1Click();
   void ComboBox1Change();
@@ -226,6 +243,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QMdiArea* mdi_area_ = nullptr;
   TAboutBox* about_box_ = nullptr;
   TActiveFormWatcher* forms_ = nullptr;
+  TMeasureMenu* measure_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;

@@ -8,7 +8,8 @@
 //                                               the same drawing made through the engine
 //   x11_check compare <expected> <actual>       exact pixel comparison
 //   x11_check page <page.png> <expected> <dpi>  a printed page against the picture
-//   x11_check pixels <picture> x,y=RRGGBB ...   spot checks of single pixels
+//   x11_check pixels <picture> x,y=RRGGBB ...   spot checks of single pixels (x,y!RRGGBB: any
+//                                               other colour)
 //   x11_check pattern <out.bmp> <w> <h> <RRGGBB> a picture whose every pixel differs from its
 //                                               neighbours, the given colour at (0, 0) only
 //   x11_check find <screenshot> <RRGGBB>        prints "x y" of the first pixel of that colour
@@ -29,6 +30,10 @@
 //                               is confirmed with Return
 //   font                        the font button (BitBtn2), its dialog confirmed unchanged
 //   enlarge <dx> <dy>           the document window made larger by its bottom-right corner
+//   scale <mm>                  表示 > 縮尺: the scale typed into its dialog
+//   snap                        表示 > グリッドに合わせる, switched over
+//   showgrid                    表示 > グリッド, switched over (nothing the picture holds)
+//   labels                      表示 > 部屋の帖数を書き込む
 //   copy | saveas | print       commands the driver script runs; the engine ignores them
 #include <QGuiApplication>
 #include <QImage>
@@ -41,6 +46,8 @@
 #include <memory>
 
 #include "drawing/engine.h"
+#include "drawing/measure_gestures.h"
+#include "drawing/room_labels.h"
 #include "drawing/tools.h"
 #include "tatami/tatami.h"
 #include "tests/engine/fake_ui.h"
@@ -128,6 +135,15 @@ class Replay {
     if (f.isEmpty() || f[0].startsWith('#')) return true;
     const QString& op = f[0];
     if (op == "tool" && f.size() == 2) {
+      // The measure tools' buttons come after the classic ones.
+      if (f[1] == "ToolButton23") {
+        ApplySelection(s_, ui_, kSelectArea);
+        return true;
+      }
+      if (f[1] == "ToolButton24") {
+        ApplySelection(s_, ui_, kSelectDimension);
+        return true;
+      }
       const ToolButtonInfo* info = FindToolButton(f[1].toStdString());
       if (!info) return false;
       ApplySelection(s_, ui_, info->select);
@@ -189,7 +205,13 @@ class Replay {
       surface_->SetControlSize(cw_, ch_);
     } else if (op == "panel" && f.size() == 1) {
       ApplySelection(s_, ui_, kSelectFillFromPanel);
-    } else if (op != "copy" && op != "saveas" && op != "print") {
+    } else if (op == "scale" && f.size() == 2) {
+      s_.Measure.Scale = ParseScale(f[1].toStdString());
+    } else if (op == "snap" && f.size() == 1) {
+      s_.Measure.SnapToGrid = !s_.Measure.SnapToGrid;
+    } else if (op == "labels" && f.size() == 1) {
+      LabelRooms(s_, ui_);
+    } else if (op != "copy" && op != "saveas" && op != "print" && op != "showgrid") {
       return false;
     }
     return true;
@@ -208,7 +230,7 @@ class Replay {
   // A release inside the surface widget is a click: the picture takes the window's outer
   // size before the release handler runs.
   void Release(int x, int y) {
-    if (x >= 0 && y >= 0 && x < cw_ && y < ch_) {
+    if (x >= 0 && y >= 0 && x < cw_ && y < ch_ && ResizesAtClick(s_)) {
       surface_->Picture().SetHeight(oh_);
       surface_->Picture().SetWidth(ow_);
     }
@@ -273,15 +295,17 @@ int Pixels(const QString& path, const QStringList& probes) {
   if (img.isNull()) return Fail("cannot read the picture");
   int bad = 0;
   for (const QString& probe : probes) {
-    const QStringList xy = probe.section('=', 0, 0).split(',');
+    const bool other = probe.contains('!');
+    const QChar sep = other ? '!' : '=';
+    const QStringList xy = probe.section(sep, 0, 0).split(',');
     bool ok = false;
-    const QRgb want = probe.section('=', 1).toUInt(&ok, 16);
+    const QRgb want = probe.section(sep, 1).toUInt(&ok, 16);
     if (xy.size() != 2 || !ok) return Fail("bad pixel probe");
     const int x = xy[0].toInt(), y = xy[1].toInt();
     const QRgb got = img.valid(x, y) ? img.pixel(x, y) & 0xFFFFFF : 0xFFFFFFFF;
-    if (got != want) {
-      std::fprintf(stderr, "x11_check: %s: (%d,%d) is %06X, expected %06X\n", qPrintable(path), x,
-                   y, got, want);
+    if (got == 0xFFFFFFFF || (got == want) == other) {
+      std::fprintf(stderr, "x11_check: %s: (%d,%d) is %06X, expected %s%06X\n", qPrintable(path),
+                   x, y, got, other ? "other than " : "", want);
       ++bad;
     }
   }
