@@ -169,16 +169,17 @@ class RecoveryUiTest : public QObject {
     Start();
     QCOMPARE(offers.size(), 1);
     QCOMPARE(offers[0].size(), 2);
-    QCOMPARE(offers[0][0].size, QSize(300, 200));
     QCOMPARE(RestoreOfferText(2), U("前回、保存されないまま終了した図が 2 枚あります。復元しますか？"));
     QCOMPARE(form->DocumentWindows().size(), 3);
     QCOMPARE(Window(1)->windowTitle(), U("新規2"));
     QCOMPARE(Window(2)->windowTitle(), U("新規3"));
-    QCOMPARE(ImageOf(*Bitmap(1)), ImageOf(*a));
-    QCOMPARE(ImageOf(*Bitmap(2)), ImageOf(*b));
+    // Kept one after the other, they may be listed in either order.
+    const int first = Bitmap(1)->Width() == 300 ? 1 : 2;
+    QCOMPARE(ImageOf(*Bitmap(first)), ImageOf(*a));
+    QCOMPARE(ImageOf(*Bitmap(3 - first)), ImageOf(*b));
     // A click keeps the restored picture whole, as after Open.
-    QTest::mouseClick(Window(1)->View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QCOMPARE(Bitmap(1)->Width(), 300);
+    QTest::mouseClick(Window(first)->View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(Bitmap(first)->Width(), 300);
     // They are this program's pictures now: no other start offers them again.
     QVERIFY(QFileInfo::exists(form->Recovery().Store().PicturePath(2)));
     QVERIFY(RecoveryStore(Root()).ClaimLeftovers().isEmpty());
