@@ -23,6 +23,7 @@
 #include "app/form_style.h"
 #include "app/measure_menu.h"
 #include "app/messages.h"
+#include "app/recovery_ui.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
@@ -57,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildClientArea();
   BuildStatusBar();
   measure_ = new TMeasureMenu(*this);
+  recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
   about_box_ = new TAboutBox(this);
   about_box_->hide();
@@ -74,6 +76,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
   FormDestroy();
   qApp->removeEventFilter(this);
+  recovery_->Shutdown();
   // Document windows go first, while every member they might reach is still alive.
   // Closed ones awaiting their deferred delete are no longer listed by the area: find them all.
   for (TMDIChild* w : mdi_area_->findChildren<TMDIChild*>()) {
@@ -95,6 +98,7 @@ void TMainForm::showEvent(QShowEvent* e) {
 void TMainForm::FormShow() {
   ColorGrid1Change();
   if (!OpenFilesLater(*this, start_files_)) FileNewItemClick();
+  recovery_->OfferLeftoversLater();
   state_.PenSize = ParseInteger(ComboBox1->currentText().toStdString());
   state_.CurrentTool = toolFrame;
 }
@@ -147,6 +151,7 @@ void TMainForm::FileNewItemClick() {
   child->show();
   mdi_area_->setActiveSubWindow(child);
   surface->SetControlSize(view->width(), view->height());
+  recovery_->Track(*child, n, surface);
   state_.ActiveImage = surface;
   setWindowTitle(QStringLiteral("Ranoveh"));
   state_.DocumentCount = n;
@@ -210,6 +215,7 @@ void TMainForm::FileOpenItemClick() { OpenPictureCommand(*this); }
 void TMainForm::FileSaveItemClick() { SavePictureCommand(*this); }
 void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
+void TMainForm::ReopenClosedItemClick() { recovery_->ReopenClosed(); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
 void TMainForm::PasteItemClick() { PastePictureCommand(*this); }
 

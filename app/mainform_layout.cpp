@@ -65,6 +65,8 @@ void TMainForm::BuildMenus() {
                         "直前に描画した図に名前を付けて保存します。",
                         &TMainForm::FileSaveAsItemClick);
   Print1 = item(File1, "Print1", "印刷", "印刷します。", &TMainForm::Print1Click);
+  ReopenClosedItem = item(File1, "ReopenClosedItem", "閉じた図を開く(&R)...",
+                          "閉じたｳｨﾝﾄﾞｳの図をもう一度開きます。", &TMainForm::ReopenClosedItemClick);
   File1->addSeparator()->setObjectName("N1");
   FileExitItem = item(File1, "FileExitItem", "終了(&X)", "ｱﾌﾟﾘｹｰｼｮﾝの終了",
                       &TMainForm::FileExitItemClick);
