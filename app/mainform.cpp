@@ -14,8 +14,10 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/accessibility.h"
 #include "app/active_form.h"
 #include "app/command_line.h"
+#include "app/file_drop.h"
 #include "app/file_commands.h"
 #include "app/fonts.h"
 #include "app/form_style.h"
@@ -66,6 +68,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   forms_ = new TActiveFormWatcher({this, about_box_}, this);
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
+
+  AcceptFileDrops(*this);
+  SetUpAccessibility(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -212,6 +217,7 @@ void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
 void TMainForm::ReopenClosedItemClick() { recovery_->ReopenClosed(); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
+void TMainForm::PasteItemClick() { PastePictureCommand(*this); }
 
 // ---- View menu: scale, grid and room labels ----
 

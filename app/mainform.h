@@ -143,6 +143,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* ReopenClosedItem;
   QAction* FileExitItem;
   QAction* CopyItem;
+  QAction* PasteItem;
   QAction* ViewScaleItem;
   QAction* ViewGridItem;
   QAction* ViewSnapItem;
@@ -169,6 +170,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ReopenClosedItemClick();
   void FileExitItemClick();
   void CopyItemClick();
+  void PasteItemClick();
   void ViewScaleItemClick();
   void ViewGridItemClick();
   void ViewSnapItemClick();

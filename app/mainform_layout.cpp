@@ -74,6 +74,8 @@ void TMainForm::BuildMenus() {
   Edit1 = menu("Edit1", "編集(&E)", "");
   CopyItem = item(Edit1, "CopyItem", "ｺﾋﾟｰ(&C)", "直前に描画した図をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ",
                   &TMainForm::CopyItemClick);
+  PasteItem = item(Edit1, "PasteItem", "貼り付け(&P)", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を新しいｳｨﾝﾄﾞｳへ貼り付け",
+                   &TMainForm::PasteItemClick);
 
   View1 = menu("View1", "表示(&V)", "表示と計測に関するｺﾏﾝﾄﾞ");
   ViewScaleItem = item(View1, "ViewScaleItem", "縮尺(&S)...",

@@ -100,6 +100,11 @@ start_app() {
   PIDS+=($APP_PID)
   MAIN_WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ranoveh$' | head -1) || true
   [ -n "$MAIN_WIN" ] || die "no main window"
+  locate_layout
+}
+
+# The layout of the main window MAIN_WIN just started, as start_app describes it.
+locate_layout() {
   if [ -z "${X11_WM:-}" ]; then
     xdotool windowmove --sync "$MAIN_WIN" 0 0
     xdotool windowsize --sync "$MAIN_WIN" $SCREEN_W $SCREEN_H
