@@ -1,0 +1,213 @@
+// Text: fonts, strings in their character sets, and their placement on the display.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringDecoder>
+#include <string>
+
+#include "documents/metafile_records.h"
+
+namespace rv::meta {
+
+QString DecodeAnsi(Bytes s, int charset) {
+  const char* data = reinterpret_cast<const char*>(s.data());
+  qsizetype n = static_cast<qsizetype>(s.size());
+  if (charset == 128) {  // SHIFTJIS_CHARSET
+    QStringDecoder dec("Shift_JIS");
+    if (dec.isValid()) {
+      QString out = dec.decode(QByteArrayView(data, n));
+      if (!dec.hasError()) return out;
+    }
+  }
+  return QString::fromLatin1(data, n);
+}
+
+// ---- the drawing side ----
+
+void Gdi::Text(QPointF at, QString text, const std::vector<double>& advances, int options,
+               std::optional<QRectF> rect) {
+  if (path_open) return;
+  const QTransform t = Full();
+  if (rect && (options & kEtoOpaque)) FillLogicalRect(*rect, dc.bk_color);
+  if (text.isEmpty()) return;
+  if (text.size() > kMaxTextChars) text.truncate(kMaxTextChars);
+  if (text.size() > text_chars_left) return;
+  text_chars_left -= text.size();
+  const bool update_cp = dc.text_align & kTaUpdateCp;
+  if (update_cp) at = dc.pos;
+  // Sizes on the display: the font is drawn unscaled at the mapped point.
+  const double sx = std::hypot(t.m11(), t.m12());
+  const double sy = std::hypot(t.m21(), t.m22());
+  double px = std::abs(dc.font.height) * sy;
+  if (dc.font.height == 0) px = 12 * sy;
+  if (!Finite(px) || px > kMaxTextPixels || !Finite(sx)) return;
+  if (px < 1) px = 1;
+  QFont font(dc.font.face.isEmpty() ? QStringLiteral("IPAPGothic") : dc.font.face);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(px))));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(dc.font.weight == 0 ? 400 : dc.font.weight, 100, 900)));
+  font.setItalic(dc.font.italic);
+  font.setUnderline(dc.font.underline);
+  font.setStrikeOut(dc.font.strikeout);
+  if (dc.font.height > 0) {
+    // A positive height is the character cell, ascent plus descent, not the em size.
+    const QFontMetricsF cell(font);
+    const double cell_px = cell.ascent() + cell.descent();
+    if (cell_px > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(px * px / cell_px))));
+  }
+  const QFontMetricsF fm(font);
+  double width = 0;
+  std::vector<double> xs;  // display offsets along the baseline
+  if (!advances.empty()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      xs.push_back(width);
+      width += (static_cast<std::size_t>(i) < advances.size() ? advances[i] : 0) * sx;
+    }
+  } else {
+    width = fm.horizontalAdvance(text);
+  }
+  if (!Finite(width)) return;
+  double dx = 0, dy = 0;
+  const int halign = dc.text_align & 6;
+  if (halign == kTaCenter) dx = -width / 2;
+  else if (halign == kTaRight) dx = -width;
+  const int valign = dc.text_align & 24;
+  if (valign == kTaBaseline) dy = 0;
+  else if (valign == kTaBottom) dy = -fm.descent();
+  else dy = fm.ascent();
+  const QPointF origin = t.map(at);
+  ApplyClip();
+  if (rect && (options & kEtoClipped)) {
+    QPainterPath r;
+    r.addRect(*rect);
+    p_.setClipPath(t.map(r), Qt::IntersectClip);
+  }
+  // Escapement in tenths of a degree, counter-clockwise as seen.
+  QTransform place = QTransform().rotate(-dc.font.escapement / 10) *
+                     QTransform::fromTranslate(origin.x(), origin.y()) * base_transform_;
+  p_.setTransform(place);
+  p_.setFont(font);
+  if (dc.bk_mode != kTransparent) {
+    p_.fillRect(QRectF(dx, dy - fm.ascent(), width, fm.height()), dc.bk_color);
+  }
+  p_.setPen(dc.text_color);
+  if (xs.empty()) {
+    p_.drawText(QPointF(dx, dy), text);
+  } else {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      p_.drawText(QPointF(dx + xs[static_cast<std::size_t>(i)], dy), QString(text[i]));
+    }
+  }
+  p_.setTransform(base_transform_);
+  if (update_cp && sx > 0) {
+    // The position moves along x by the drawn width, back in logical units.
+    bool ok = false;
+    const QTransform inv = t.inverted(&ok);
+    if (ok) dc.pos = inv.map(origin + QPointF(width, 0));
+  }
+}
+
+// ---- EMF ----
+
+// ExtCreateFontIndirectW.
+void EmfPlayer::CreateFont(const MetaRecord&, ByteReader& r) {
+  const std::uint32_t h = r.U32();
+  GdiObject& o = NewObject(h);
+  o.kind = GdiObject::kFont;
+  o.font.height = r.I32();
+  r.I32();  // width
+  o.font.escapement = r.I32();
+  r.I32();  // orientation
+  o.font.weight = r.I32();
+  o.font.italic = r.U8();
+  o.font.underline = r.U8();
+  o.font.strikeout = r.U8();
+  o.font.charset = r.U8();
+  r.Skip(4);
+  char16_t face[33] = {};
+  for (int i = 0; i < 32; ++i) face[i] = r.U16();
+  o.font.face = QString::fromUtf16(face);
+}
+
+// ExtTextOutA and ExtTextOutW.
+void EmfPlayer::ExtTextOut(const MetaRecord& rec, ByteReader& r) {
+  r.Skip(16 + 4 + 8);  // bounds, graphics mode, scales
+  const QPointF ref = Pt32(r);
+  const std::uint32_t chars = r.U32();
+  const std::uint32_t off_string = r.U32();
+  const int options = static_cast<int>(r.U32());
+  const QRectF rect = Rect32(r);
+  const std::uint32_t off_dx = r.U32();
+  const bool wide = rec.type == 84;
+  const std::uint64_t bytes = std::uint64_t{chars} * (wide ? 2 : 1);
+  if (bytes > 0xFFFFFFFFu) Bad(rec);
+  const Bytes str = Sub(rec, off_string, static_cast<std::uint32_t>(bytes));
+  QString text;
+  if (wide) {
+    std::u16string s(chars, u'\0');
+    for (std::uint32_t i = 0; i < chars; ++i) s[i] = LoadU16(str.data() + 2 * i);
+    text = QString::fromStdU16String(s);
+  } else {
+    text = QString::fromLatin1(reinterpret_cast<const char*>(str.data()), static_cast<qsizetype>(str.size()));
+  }
+  std::vector<double> dx;
+  if (off_dx != 0 && chars > 0) {
+    const Bytes adv = Sub(rec, off_dx, chars * 4);
+    for (std::uint32_t i = 0; i < chars; ++i) dx.push_back(static_cast<std::int32_t>(LoadU32(adv.data() + 4 * i)));
+  }
+  std::optional<QRectF> clip_rect;
+  if (options & (kEtoOpaque | kEtoClipped)) clip_rect = rect;
+  g_.Text(ref, text, dx, options, clip_rect);
+}
+
+// ---- WMF ----
+
+void WmfPlayer::TextOut(const MetaRecord&, ByteReader& r) {
+  const std::uint16_t n = r.U16();
+  const Bytes s = r.Take(n);
+  if (n & 1) r.Skip(1);
+  const QPointF at = PtYX(r);
+  g_.Text(at, DecodeAnsi(s, g_.dc.font.charset), {}, 0, std::nullopt);
+}
+
+void WmfPlayer::ExtTextOut(const MetaRecord&, ByteReader& r) {
+  const QPointF at = PtYX(r);
+  const std::uint16_t n = r.U16();
+  const int options = r.U16();
+  std::optional<QRectF> rect;
+  if (options & (kEtoOpaque | kEtoClipped)) {
+    const double l = r.I16(), t = r.I16(), rr = r.I16(), b = r.I16();
+    rect = Gdi::Box(l, t, rr, b);
+  }
+  const Bytes s = r.Take(n);
+  if ((n & 1) && r.Remaining() > 0) r.Skip(1);
+  std::vector<double> dx;
+  if (r.Remaining() >= std::size_t{n} * 2) {
+    for (int i = 0; i < n; ++i) dx.push_back(r.I16());
+  }
+  const QString text = DecodeAnsi(s, g_.dc.font.charset);
+  // Advances are per byte; with multi-byte characters they no longer line up.
+  if (text.size() != n) dx.clear();
+  g_.Text(at, text, dx, options, rect);
+}
+
+// CreateFontIndirect.
+void WmfPlayer::CreateFont(const MetaRecord&, ByteReader& r) {
+  GdiObject o;
+  o.kind = GdiObject::kFont;
+  o.font.height = r.I16();
+  r.I16();
+  o.font.escapement = r.I16();
+  r.I16();
+  o.font.weight = r.I16();
+  o.font.italic = r.U8();
+  o.font.underline = r.U8();
+  o.font.strikeout = r.U8();
+  o.font.charset = r.U8();
+  r.Skip(4);
+  const Bytes face = r.Take(std::min<std::size_t>(32, r.Remaining()));
+  std::size_t len = 0;
+  while (len < face.size() && face[len] != 0) ++len;
+  o.font.face = DecodeAnsi(face.first(len), o.font.charset);
+  Add(std::move(o));
+}
+
+}  // namespace rv::meta
