@@ -12,6 +12,24 @@ namespace {
 
 constexpr std::uint16_t kWmfSetWindowExt = 0x020C;
 
+// Records whose raster operations may read what is drawn already.
+bool ReadsBack(const std::vector<MetaRecord>& records, MetafileFormat format) {
+  for (const MetaRecord& rec : records) {
+    if (format == MetafileFormat::Emf) {
+      switch (rec.type) {
+        case 20: case 73: case 76: case 77: case 78: case 79: case 81: case 114: case 116: return true;
+        default: break;
+      }
+    } else {
+      switch (rec.type) {
+        case 0x0104: case 0x012A: case 0x061D: case 0x0940: case 0x0B41: case 0x0F43: return true;
+        default: break;
+      }
+    }
+  }
+  return false;
+}
+
 int ClampSide(double v) {
   if (!(v > 0)) return 0;
   return static_cast<int>(std::min<double>(std::lround(std::min(v, 1e9)), TBitmap::kMaxSide));
@@ -57,10 +75,7 @@ std::unique_ptr<MetafileGraphic> MetafileGraphic::Decode(const QByteArray& file)
     }
     g->wmf_ = std::move(wmf);
   }
-  // Play every record once on a tiny image, so a damaged record fails the reading.
-  QImage probe(1, 1, QImage::Format_RGB32);
-  QPainter p(&probe);
-  g->Play(p, QRectF(0, 0, std::max(g->width_, 1), std::max(g->height_, 1)));
+  g->reads_back_ = ReadsBack(g->emf_ ? g->emf_->records : g->wmf_->records, g->format_);
   return g;
 }
 
@@ -84,12 +99,31 @@ void MetafileGraphic::Play(QPainter& painter, const QRectF& target) const {
 void MetafileGraphic::Paint(QPainter& painter, QPoint topLeft) const {
   if (width_ <= 0 || height_ <= 0) return;
   const QRectF target(topLeft, QSizeF(width_, height_));
+  const QPaintDevice* device = painter.device();
+  if (reads_back_ && device && device->devType() != QInternal::Image) {
+    // Raster operations read pixels back, which only an image can give: the visible part
+    // is played onto a white one first.
+    QRectF shown = target;
+    if (painter.hasClipping()) shown &= painter.clipBoundingRect();
+    const QRect area = shown.toAlignedRect();
+    if (area.isEmpty() || static_cast<std::int64_t>(area.width()) * area.height() > TBitmap::kMaxPixels) return;
+    QImage layer(area.size(), QImage::Format_RGB32);
+    if (layer.isNull()) return;
+    layer.fill(Qt::white);
+    {
+      QPainter lp(&layer);
+      lp.translate(-area.topLeft());
+      Paint(lp, topLeft);
+    }
+    painter.drawImage(area.topLeft(), layer);
+    return;
+  }
   painter.save();
   painter.setClipRect(target, Qt::IntersectClip);
   try {
     Play(painter, target);
   } catch (const EngineError&) {
-    // Checked when the file was read; nothing more to show.
+    // Damaged records are passed over while playing; nothing more to show.
   }
   painter.restore();
 }

@@ -44,6 +44,7 @@ const std::array<EmfPlayer::Handler, kEmfTypes>& EmfHandlers() {
     set({93, 94}, &P::CreatePatternBrush);
     set({40}, &P::DeleteObject);
     set({57}, &P::SetArcDirection);
+    set({20}, &P::SetRop2);
     // shapes and paths
     set({2, 3, 4, 5, 6, 85, 86, 87, 88, 89}, &P::Polys);
     set({7, 8, 90, 91}, &P::PolyPolys);
@@ -64,15 +65,23 @@ const std::array<EmfPlayer::Handler, kEmfTypes>& EmfHandlers() {
     // text
     set({82}, &P::CreateFont);
     set({83, 84}, &P::ExtTextOut);
+    set({108}, &P::SmallTextOut);
     // bitmaps and blits
     set({76, 77}, &P::BitBlt);
     set({80}, &P::SetDiBitsToDevice);
     set({81}, &P::StretchDiBits);
+    set({78}, &P::MaskBlt);
+    set({79}, &P::PlgBlt);
+    set({114}, &P::AlphaBlend);
+    set({116}, &P::TransparentBlt);
+    set({118}, &P::GradientFill);
     // regions and clipping
     set({26}, &P::OffsetClip);
     set({29, 30}, &P::ClipRect);
     set({67}, &P::SelectClipPath);
     set({71, 74}, &P::PaintRegion);
+    set({72}, &P::FrameRegion);
+    set({73}, &P::InvertRegion);
     set({75}, &P::SelectClipRegion);
     return t;
   }();
@@ -109,7 +118,13 @@ EmfPlayer::EmfPlayer(const EmfFile& f, QPainter& painter, const QRectF& target) 
 }
 
 void EmfPlayer::Play() {
-  for (const MetaRecord& rec : f_.records) Record(rec);
+  for (const MetaRecord& rec : f_.records) {
+    try {
+      Record(rec);
+    } catch (const EngineError&) {
+      // A damaged record draws what it could; the rest of the picture still plays.
+    }
+  }
 }
 
 void EmfPlayer::Record(const MetaRecord& rec) {
@@ -140,6 +155,7 @@ const std::map<std::uint16_t, WmfPlayer::Handler>& WmfHandlers() {
       {0x0106, &P::SetPolyFillMode},
       {0x0209, &P::SetTextColor},
       {0x012E, &P::SetTextAlign},
+      {0x0104, &P::SetRop2},
       {0x020B, &P::SetWindowOrg},
       {0x020C, &P::SetWindowExt},
       {0x020F, &P::OffsetWindowOrg},
@@ -153,7 +169,7 @@ const std::map<std::uint16_t, WmfPlayer::Handler>& WmfHandlers() {
       {0x0142, &P::CreatePatternBrush},
       {0x00F7, &P::CreatePlaceholder},  // palette
       {0x01F9, &P::CreatePlaceholder},  // pattern brush
-      {0x06FF, &P::CreatePlaceholder},  // region
+      {0x06FF, &P::CreateRegion},
       // shapes
       {0x0213, &P::LineTo},
       {0x0214, &P::MoveTo},
@@ -181,6 +197,10 @@ const std::map<std::uint16_t, WmfPlayer::Handler>& WmfHandlers() {
       {0x0416, &P::IntersectClipRect},
       {0x0220, &P::OffsetClipRgn},
       {0x012C, &P::SelectClipRegion},
+      {0x0228, &P::FillRegion},
+      {0x012B, &P::PaintRegion},
+      {0x0429, &P::FrameRegion},
+      {0x012A, &P::InvertRegion},
   };
   // Not in the table: SetMapMode (the window always maps onto the target) and the
   // viewport records (the viewport is the target).
@@ -207,7 +227,13 @@ WmfPlayer::WmfPlayer(const WmfFile& f, QPainter& painter, const QRectF& target) 
 }
 
 void WmfPlayer::Play() {
-  for (const MetaRecord& rec : f_.records) Record(rec);
+  for (const MetaRecord& rec : f_.records) {
+    try {
+      Record(rec);
+    } catch (const EngineError&) {
+      // As above.
+    }
+  }
 }
 
 void WmfPlayer::Record(const MetaRecord& rec) {

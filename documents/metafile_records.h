@@ -43,6 +43,7 @@ class EmfPlayer {
   void CreatePatternBrush(const MetaRecord& rec, ByteReader& r);
   void DeleteObject(const MetaRecord& rec, ByteReader& r);
   void SetArcDirection(const MetaRecord& rec, ByteReader& r);
+  void SetRop2(const MetaRecord& rec, ByteReader& r);
   // shapes and paths
   void Polys(const MetaRecord& rec, ByteReader& r);
   void PolyPolys(const MetaRecord& rec, ByteReader& r);
@@ -63,15 +64,23 @@ class EmfPlayer {
   // text
   void CreateFont(const MetaRecord& rec, ByteReader& r);
   void ExtTextOut(const MetaRecord& rec, ByteReader& r);
+  void SmallTextOut(const MetaRecord& rec, ByteReader& r);
   // bitmaps and blits
   void BitBlt(const MetaRecord& rec, ByteReader& r);
   void SetDiBitsToDevice(const MetaRecord& rec, ByteReader& r);
   void StretchDiBits(const MetaRecord& rec, ByteReader& r);
+  void MaskBlt(const MetaRecord& rec, ByteReader& r);
+  void PlgBlt(const MetaRecord& rec, ByteReader& r);
+  void AlphaBlend(const MetaRecord& rec, ByteReader& r);
+  void TransparentBlt(const MetaRecord& rec, ByteReader& r);
+  void GradientFill(const MetaRecord& rec, ByteReader& r);
   // regions and clipping
   void OffsetClip(const MetaRecord& rec, ByteReader& r);
   void ClipRect(const MetaRecord& rec, ByteReader& r);
   void SelectClipPath(const MetaRecord& rec, ByteReader& r);
   void PaintRegion(const MetaRecord& rec, ByteReader& r);
+  void FrameRegion(const MetaRecord& rec, ByteReader& r);
+  void InvertRegion(const MetaRecord& rec, ByteReader& r);
   void SelectClipRegion(const MetaRecord& rec, ByteReader& r);
 
  private:
@@ -95,8 +104,12 @@ class EmfPlayer {
   // included, which the params do not hold).
   Bytes Sub(const MetaRecord& rec, std::uint32_t off, std::uint32_t size) const;
   QImage Dib(const MetaRecord& rec, std::uint32_t off_bmi, std::uint32_t cb_bmi, std::uint32_t off_bits,
-             std::uint32_t cb_bits);
+             std::uint32_t cb_bits, bool keep_alpha = false);
+  // Whether the DIB's rows are stored from the top.
+  bool TopDown(const MetaRecord& rec, std::uint32_t off_bmi, std::uint32_t cb_bmi) const;
   GdiObject& NewObject(std::uint32_t index);
+  // The brush of a handle, stock or created; none for anything else.
+  std::optional<GdiBrush> BrushOf(std::uint32_t handle);
   // RGNDATA in device units, as a display-coordinate area.
   void Region(ByteReader& r, std::uint32_t size, const MetaRecord& rec, QPainterPath* out);
 
@@ -120,6 +133,7 @@ class WmfPlayer {
   void SetPolyFillMode(const MetaRecord& rec, ByteReader& r);
   void SetTextColor(const MetaRecord& rec, ByteReader& r);
   void SetTextAlign(const MetaRecord& rec, ByteReader& r);
+  void SetRop2(const MetaRecord& rec, ByteReader& r);
   void SetWindowOrg(const MetaRecord& rec, ByteReader& r);
   void SetWindowExt(const MetaRecord& rec, ByteReader& r);
   void OffsetWindowOrg(const MetaRecord& rec, ByteReader& r);
@@ -156,9 +170,16 @@ class WmfPlayer {
   void IntersectClipRect(const MetaRecord& rec, ByteReader& r);
   void OffsetClipRgn(const MetaRecord& rec, ByteReader& r);
   void SelectClipRegion(const MetaRecord& rec, ByteReader& r);
+  void CreateRegion(const MetaRecord& rec, ByteReader& r);
+  void FillRegion(const MetaRecord& rec, ByteReader& r);
+  void PaintRegion(const MetaRecord& rec, ByteReader& r);
+  void FrameRegion(const MetaRecord& rec, ByteReader& r);
+  void InvertRegion(const MetaRecord& rec, ByteReader& r);
 
  private:
   void UpdateViewport();
+  // The object in a slot when it is of `kind`.
+  const GdiObject* Object(std::uint16_t index, GdiObject::Kind kind) const;
   [[noreturn]] void Bad(const MetaRecord& rec) const;
   ByteReader Reader(const MetaRecord& rec) const;
   void Record(const MetaRecord& rec);
@@ -177,7 +198,7 @@ class WmfPlayer {
   void Add(GdiObject o);
   // `from_bottom`: the source rectangle counts rows from the bottom of the DIB.
   void Blit(ByteReader& r, double dx, double dy, double dw, double dh, double sx, double sy, double sw,
-            double sh, bool from_bottom);
+            double sh, bool from_bottom, std::uint8_t rop);
 
   const WmfFile& f_;
   Gdi g_;

@@ -18,6 +18,10 @@ void Gdi::Emit(const QPainterPath& logical, bool fill, bool stroke) {
 }
 
 void Gdi::DrawDisplayPath(const QPainterPath& shape, bool fill, bool stroke, const QTransform& t) {
+  if (dc.rop2 != kR2CopyPen) {
+    RopPath(shape, fill, stroke, t);
+    return;
+  }
   ApplyClip();
   p_.setTransform(base_transform_);
   if (fill) p_.fillPath(shape, MakeBrush());

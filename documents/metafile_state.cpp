@@ -53,6 +53,17 @@ QPen Gdi::MakePen(const QTransform& t) const {
     pen.setCosmetic(true);  // width already in display units
   }
   switch (gp.style & 0x0F) {
+    case kPsUserStyle:
+      if (!gp.dashes.empty()) {
+        // Qt counts dashes in pen widths; GDI in logical units or, cosmetic, in pixels.
+        const double unit = std::max(1.0, pen.widthF());
+        const double scale = gp.geometric ? ScaleOf(t) : 1.0;
+        QList<qreal> pattern;
+        for (double d : gp.dashes) pattern.push_back(std::clamp(d * scale / unit, 0.01, 1e4));
+        if (pattern.size() % 2) pattern += pattern;  // an odd list swaps dashes and gaps each round
+        pen.setDashPattern(pattern);
+      }
+      break;
     case 1: pen.setStyle(Qt::DashLine); break;
     case 2: pen.setStyle(Qt::DotLine); break;
     case 3: pen.setStyle(Qt::DashDotLine); break;
@@ -109,9 +120,9 @@ void Gdi::SelectStock(std::uint32_t index) {
     case 3: dc.brush = {kBsSolid, QColor(0x40, 0x40, 0x40), 0, {}}; break;
     case 4: dc.brush = {kBsSolid, Qt::black, 0, {}}; break;
     case 5: dc.brush = {kBsNull, Qt::black, 0, {}}; break;
-    case 6: dc.pen = {0, 0, Qt::white, 0, 0}; break;
-    case 7: dc.pen = {0, 0, Qt::black, 0, 0}; break;
-    case 8: dc.pen = {kPsNull, 0, Qt::black, 0, 0}; break;
+    case 6: dc.pen = GdiPen{}; dc.pen.color = Qt::white; break;
+    case 7: dc.pen = GdiPen{}; break;
+    case 8: dc.pen = GdiPen{}; dc.pen.style = kPsNull; break;
     case 10: case 11: case 12: case 13: case 14: case 16: case 17:
       dc.font = GdiFont{};
       break;
@@ -215,10 +226,17 @@ void EmfPlayer::ExtCreatePen(const MetaRecord&, ByteReader& r) {
   o.pen.cap = static_cast<int>(style & 0xF00);
   o.pen.join = static_cast<int>(style & 0xF000);
   o.pen.width = r.U32();
-  if (!(style & 0x10000)) o.pen.width = 0;  // cosmetic
+  o.pen.geometric = style & 0x10000;
+  if (!o.pen.geometric) o.pen.width = 0;  // cosmetic
   const std::uint32_t brush_style = r.U32();
   o.pen.color = ColorRef(r.U32());
   if (brush_style == kBsNull) o.pen.style = kPsNull;
+  if (o.pen.style == kPsUserStyle) {
+    r.U32();  // hatch
+    const std::uint32_t entries = r.U32();
+    // At most 16 entries mean anything; the rest of the record is not read.
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(entries, 16); ++i) o.pen.dashes.push_back(r.U32());
+  }
 }
 
 void EmfPlayer::CreateBrush(const MetaRecord&, ByteReader& r) {
@@ -243,6 +261,8 @@ void EmfPlayer::CreatePatternBrush(const MetaRecord& rec, ByteReader& r) {
 }
 
 void EmfPlayer::DeleteObject(const MetaRecord&, ByteReader& r) { objects_.erase(r.U32()); }
+void EmfPlayer::SetRop2(const MetaRecord&, ByteReader& r) { g_.dc.rop2 = static_cast<int>(r.U32()); }
+
 void EmfPlayer::SetArcDirection(const MetaRecord&, ByteReader& r) {
   g_.dc.arc_direction = static_cast<int>(r.U32());
 }
@@ -277,12 +297,20 @@ void WmfPlayer::ScaleWindowExt(const MetaRecord&, ByteReader& r) {
   if (xd != 0 && yd != 0 && xn != 0 && yn != 0) dc.win_ext = QPointF(dc.win_ext.x() * xn / xd, dc.win_ext.y() * yn / yd);
 }
 
+void WmfPlayer::SetRop2(const MetaRecord&, ByteReader& r) { g_.dc.rop2 = r.U16(); }
+
 void WmfPlayer::SaveDc(const MetaRecord&, ByteReader&) { g_.SaveDc(); }
 void WmfPlayer::RestoreDc(const MetaRecord&, ByteReader& r) { g_.RestoreDc(r.I16()); }
 
 void WmfPlayer::SelectObject(const MetaRecord&, ByteReader& r) {
   const std::uint16_t i = r.U16();
-  if (i < objects_.size() && objects_[i]) g_.Select(*objects_[i]);
+  if (i >= objects_.size() || !objects_[i]) return;
+  if (objects_[i]->kind == GdiObject::kRegion) {
+    // Selecting a region makes it the clip.
+    g_.Clip(g_.Full().map(objects_[i]->region), kRgnCopy);
+    return;
+  }
+  g_.Select(*objects_[i]);
 }
 
 void WmfPlayer::DeleteObject(const MetaRecord&, ByteReader& r) {
@@ -327,7 +355,7 @@ void WmfPlayer::CreatePatternBrush(const MetaRecord&, ByteReader& r) {
   Add(std::move(o));
 }
 
-// Palettes, patterns and regions take a slot but are not kept.
+// Palettes and patterns take a slot but are not kept.
 void WmfPlayer::CreatePlaceholder(const MetaRecord&, ByteReader&) { Add(GdiObject{}); }
 
 }  // namespace rv::meta

@@ -1,6 +1,8 @@
 // Text: fonts, strings in their character sets, and their placement on the display.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringDecoder>
 #include <string>
 
@@ -8,17 +10,59 @@
 
 namespace rv::meta {
 
-QString DecodeAnsi(Bytes s, int charset) {
-  const char* data = reinterpret_cast<const char*>(s.data());
-  qsizetype n = static_cast<qsizetype>(s.size());
-  if (charset == 128) {  // SHIFTJIS_CHARSET
-    QStringDecoder dec("Shift_JIS");
-    if (dec.isValid()) {
-      QString out = dec.decode(QByteArrayView(data, n));
-      if (!dec.hasError()) return out;
-    }
+namespace {
+
+// The code page of a LOGFONT character set, by the names the converters here know.
+const char* CodePage(int charset) {
+  switch (charset) {
+    case 0: case 1: return "windows-1252";  // ANSI, DEFAULT
+    case 77: return "macintosh";
+    case 128: return "windows-31j";  // SHIFTJIS: the Windows form, with its own signs
+    case 129: return "windows-949";  // HANGUL
+    case 134: return "GBK";  // GB2312
+    case 136: return "Big5";  // CHINESEBIG5
+    case 161: return "windows-1253";  // GREEK
+    case 162: return "windows-1254";  // TURKISH
+    case 163: return "windows-1258";  // VIETNAMESE
+    case 177: return "windows-1255";  // HEBREW
+    case 178: return "windows-1256";  // ARABIC
+    case 186: return "windows-1257";  // BALTIC
+    case 204: return "windows-1251";  // RUSSIAN
+    case 222: return "windows-874";  // THAI
+    case 238: return "windows-1250";  // EASTEUROPE
+    case 255: return "IBM437";  // OEM
+    default: return nullptr;  // SYMBOL and the rest: the bytes as they are
   }
-  return QString::fromLatin1(data, n);
+}
+
+}  // namespace
+
+QString DecodeAnsi(Bytes s, int charset) { return DecodeAnsi(s, charset, nullptr); }
+
+QString DecodeAnsi(Bytes s, int charset, std::vector<double>* advances) {
+  const char* data = reinterpret_cast<const char*>(s.data());
+  const qsizetype n = static_cast<qsizetype>(s.size());
+  const char* page = CodePage(charset);
+  QStringDecoder dec;
+  if (page) dec = QStringDecoder(page);
+  if (!dec.isValid() && charset == 128) dec = QStringDecoder("Shift_JIS");
+  if (!dec.isValid()) return QString::fromLatin1(data, n);
+  if (!advances || advances->empty()) return dec.decode(QByteArrayView(data, n));
+  // Byte by byte, so each character takes the advances of the bytes it was made of.
+  QString out;
+  std::vector<double> per_char;
+  double pending = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (static_cast<std::size_t>(i) < advances->size()) pending += (*advances)[static_cast<std::size_t>(i)];
+    const QString piece = dec.decode(QByteArrayView(data + i, 1));
+    for (qsizetype k = 0; k < piece.size(); ++k) {
+      per_char.push_back(k == 0 ? pending : 0);
+      out += piece[k];
+    }
+    if (!piece.isEmpty()) pending = 0;
+  }
+  *advances = std::move(per_char);
+  return out;
 }
 
 // ---- the drawing side ----
@@ -54,12 +98,26 @@ void Gdi::Text(QPointF at, QString text, const std::vector<double>& advances, in
     if (cell_px > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(px * px / cell_px))));
   }
   const QFontMetricsF fm(font);
+  // Glyph indices are the font's own: drawn when the font has them, else nothing.
+  const bool glyphs = options & kEtoGlyphIndex;
+  QRawFont raw;
+  QList<quint32> indexes;
+  if (glyphs) {
+    raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return;
+    for (QChar c : std::as_const(text)) indexes.push_back(c.unicode());
+  }
   double width = 0;
   std::vector<double> xs;  // display offsets along the baseline
   if (!advances.empty()) {
     for (qsizetype i = 0; i < text.size(); ++i) {
       xs.push_back(width);
       width += (static_cast<std::size_t>(i) < advances.size() ? advances[i] : 0) * sx;
+    }
+  } else if (glyphs) {
+    for (const QPointF& a : raw.advancesForGlyphIndexes(indexes)) {
+      xs.push_back(width);
+      width += a.x();
     }
   } else {
     width = fm.horizontalAdvance(text);
@@ -80,16 +138,29 @@ void Gdi::Text(QPointF at, QString text, const std::vector<double>& advances, in
     r.addRect(*rect);
     p_.setClipPath(t.map(r), Qt::IntersectClip);
   }
-  // Escapement in tenths of a degree, counter-clockwise as seen.
-  QTransform place = QTransform().rotate(-dc.font.escapement / 10) *
-                     QTransform::fromTranslate(origin.x(), origin.y()) * base_transform_;
+  // Escapement in tenths of a degree, counter-clockwise as seen; a mapping that turns
+  // one axis over (y growing upwards) turns it the other way. The glyphs stay upright.
+  const double angle = (t.determinant() < 0 ? 1 : -1) * dc.font.escapement / 10.0;
+  QTransform place = QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()) *
+                     base_transform_;
   p_.setTransform(place);
   p_.setFont(font);
   if (dc.bk_mode != kTransparent) {
     p_.fillRect(QRectF(dx, dy - fm.ascent(), width, fm.height()), dc.bk_color);
   }
   p_.setPen(dc.text_color);
-  if (xs.empty()) {
+  if (glyphs) {
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(indexes);
+    QList<QPointF> positions;
+    for (double x : xs) positions.push_back(QPointF(x, 0));
+    positions.resize(indexes.size());
+    run.setPositions(positions);
+    run.setUnderline(font.underline());
+    run.setStrikeOut(font.strikeOut());
+    p_.drawGlyphRun(QPointF(dx, dy), run);
+  } else if (xs.empty()) {
     p_.drawText(QPointF(dx, dy), text);
   } else {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -138,24 +209,49 @@ void EmfPlayer::ExtTextOut(const MetaRecord& rec, ByteReader& r) {
   const std::uint32_t off_dx = r.U32();
   const bool wide = rec.type == 84;
   const std::uint64_t bytes = std::uint64_t{chars} * (wide ? 2 : 1);
-  if (bytes > 0xFFFFFFFFu) Bad(rec);
+  if (bytes > 0xFFFFFFFFu || std::uint64_t{chars} * 8 > 0xFFFFFFFFu) Bad(rec);
   const Bytes str = Sub(rec, off_string, static_cast<std::uint32_t>(bytes));
+  std::vector<double> dx;
+  if (off_dx != 0 && chars > 0) {
+    // With ETO_PDY each character has a vertical advance too, which is not used.
+    const std::uint32_t per = (options & kEtoPdy) ? 2 : 1;
+    const Bytes adv = Sub(rec, off_dx, chars * 4 * per);
+    for (std::uint32_t i = 0; i < chars; ++i) {
+      dx.push_back(static_cast<std::int32_t>(LoadU32(adv.data() + 4 * per * i)));
+    }
+  }
   QString text;
   if (wide) {
     std::u16string s(chars, u'\0');
     for (std::uint32_t i = 0; i < chars; ++i) s[i] = LoadU16(str.data() + 2 * i);
     text = QString::fromStdU16String(s);
-  } else {
+  } else if (options & kEtoGlyphIndex) {
     text = QString::fromLatin1(reinterpret_cast<const char*>(str.data()), static_cast<qsizetype>(str.size()));
-  }
-  std::vector<double> dx;
-  if (off_dx != 0 && chars > 0) {
-    const Bytes adv = Sub(rec, off_dx, chars * 4);
-    for (std::uint32_t i = 0; i < chars; ++i) dx.push_back(static_cast<std::int32_t>(LoadU32(adv.data() + 4 * i)));
+  } else {
+    text = DecodeAnsi(str, g_.dc.font.charset, &dx);
   }
   std::optional<QRectF> clip_rect;
   if (options & (kEtoOpaque | kEtoClipped)) clip_rect = rect;
   g_.Text(ref, text, dx, options, clip_rect);
+}
+
+void EmfPlayer::SmallTextOut(const MetaRecord& rec, ByteReader& r) {
+  const QPointF ref = Pt32(r);
+  const std::uint32_t chars = r.U32();
+  const int options = static_cast<int>(r.U32());
+  r.Skip(4 + 8);  // graphics mode, scales
+  std::optional<QRectF> rect;
+  if (!(options & kEtoNoRect)) {
+    const QRectF box = Rect32(r);
+    if (options & (kEtoOpaque | kEtoClipped)) rect = box;
+  }
+  // ETO_SMALL_CHARS: one byte a character, the low byte of its code.
+  const bool small = options & kEtoSmallChars;
+  if (!r.Has(std::size_t{chars} * (small ? 1 : 2))) Bad(rec);
+  QString text;
+  text.reserve(static_cast<qsizetype>(std::min<std::uint32_t>(chars, kMaxTextChars)));
+  for (std::uint32_t i = 0; i < chars; ++i) text += QChar(small ? r.U8() : r.U16());
+  g_.Text(ref, text, {}, options & ~kEtoGlyphIndex, rect);
 }
 
 // ---- WMF ----
@@ -183,9 +279,10 @@ void WmfPlayer::ExtTextOut(const MetaRecord&, ByteReader& r) {
   if (r.Remaining() >= std::size_t{n} * 2) {
     for (int i = 0; i < n; ++i) dx.push_back(r.I16());
   }
-  const QString text = DecodeAnsi(s, g_.dc.font.charset);
-  // Advances are per byte; with multi-byte characters they no longer line up.
-  if (text.size() != n) dx.clear();
+  // Advances are per byte: a character made of two bytes takes both.
+  const QString text = (options & kEtoGlyphIndex)
+                           ? QString::fromLatin1(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()))
+                           : DecodeAnsi(s, g_.dc.font.charset, &dx);
   g_.Text(at, text, dx, options, rect);
 }
 
