@@ -136,15 +136,21 @@ QImage Gdi::BudgetedDib(Bytes bmi, Bytes bits, bool keep_alpha) {
     QImage with_alpha = DecodeWithAlpha(d, bits);
     if (!with_alpha.isNull()) return with_alpha;
   }
-  // Writers leave palettes and pixel rows short; the rest is black, as another reader
-  // would show it, instead of losing the whole picture.
   const bool rle = d.compression == 1 || d.compression == 2;
+  // Compressed data this short cannot describe a real picture this large.
+  if (rle && w * h > std::max<std::int64_t>(std::int64_t{1} << 16, static_cast<std::int64_t>(bits.size()) * 4096)) {
+    return {};
+  }
+  // Writers leave palettes and the last pixel rows short; the rest is black, as another
+  // reader would show it, instead of losing the whole picture. Less than half the rows
+  // is no picture.
   const std::int64_t row = (w * d.bits + 31) / 32 * 4;
   const std::int64_t need_bits = rle ? 0 : row * h;
-  if (bmi.size() >= colors_end && static_cast<std::int64_t>(bits.size()) >= need_bits) {
+  const auto have_bits = static_cast<std::int64_t>(bits.size());
+  if (bmi.size() >= colors_end && have_bits >= need_bits) {
     return DecodeDib(packed ? bmi.first(colors_end) : bmi, bits, kMaxDibPixels);
   }
-  if (d.header > bmi.size() || need_bits > kMaxDibPixels * 4) return {};
+  if (d.header > bmi.size() || need_bits > kMaxDibPixels * 4 || have_bits < need_bits / 2) return {};
   QByteArray info(reinterpret_cast<const char*>(bmi.data()),
                   static_cast<qsizetype>(std::min(bmi.size(), colors_end)));
   info.resize(static_cast<qsizetype>(colors_end), '\0');
@@ -175,12 +181,11 @@ void Gdi::GradientTriangle(const QPointF (&p)[3], const QRgb (&c)[3]) {
   const QTransform t = Full();
   const QPointF q[3] = {t.map(p[0]), t.map(p[1]), t.map(p[2])};
   const QPolygonF tri({q[0], q[1], q[2]});
-  const QRect box = tri.boundingRect().toAlignedRect();
   const double det = (q[1].y() - q[2].y()) * (q[0].x() - q[2].x()) + (q[2].x() - q[1].x()) * (q[0].y() - q[2].y());
-  if (box.isEmpty() || det == 0 || !Finite(det) ||
-      static_cast<std::int64_t>(box.width()) * box.height() > kMaxGradientPixels) {
-    return;
-  }
+  // Only the part on the picture is shaded.
+  const QRectF shown = tri.boundingRect() & target_.adjusted(-1, -1, 1, 1);
+  if (det == 0 || !Finite(det) || shown.isEmpty() || shown.width() * shown.height() > kMaxGradientPixels) return;
+  const QRect box = shown.toAlignedRect();
   // Each pixel's colour from its barycentric weights; the triangle's outline clips it.
   QImage shade(box.size(), QImage::Format_RGB32);
   if (shade.isNull()) return;

@@ -65,14 +65,17 @@ const QImage* Gdi::Surface() const {
 QRect Gdi::DeviceArea(const QRectF& display) const {
   const QImage* surface = Surface();
   if (!surface || !display.isValid()) return {};
-  QRect area = base_transform_.mapRect(display).toAlignedRect().adjusted(-1, -1, 1, 1);
-  area &= surface->rect();
-  if (dc.clip) {
-    area &= base_transform_.mapRect(dc.clip->boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+  // Worked out in floating point: a figure far off the picture stays off it.
+  const QRectF device = base_transform_.mapRect(display);
+  if (!Finite(device.left()) || !Finite(device.top()) || !Finite(device.right()) || !Finite(device.bottom())) {
+    return {};
   }
-  if (base_has_clip_) {
-    area &= base_transform_.mapRect(base_clip_.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-  }
+  QRectF limit = QRectF(surface->rect()).adjusted(-1, -1, 1, 1);
+  if (dc.clip) limit &= base_transform_.mapRect(dc.clip->boundingRect()).adjusted(-1, -1, 1, 1);
+  if (base_has_clip_) limit &= base_transform_.mapRect(base_clip_.boundingRect()).adjusted(-1, -1, 1, 1);
+  const QRectF shown = device.adjusted(-1, -1, 1, 1) & limit;
+  if (shown.isEmpty()) return {};
+  const QRect area = shown.toAlignedRect() & surface->rect();
   if (static_cast<std::int64_t>(area.width()) * area.height() > kMaxLayerPixels) return {};
   return area;
 }
