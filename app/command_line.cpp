@@ -10,7 +10,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/version.h"
-#include "documents/file_commands.h"
+#include "app/file_commands.h"
 
 namespace rv {
 

@@ -1,6 +1,9 @@
 // The main window: the frame of the document windows, its panel, tool bar, menus and
 // status line, and every event handler of the program. The handlers are thin: the drawing
 // logic lives in drawing/ and is reached with the drawing state and this window as UiPort.
+// mainform.cpp holds start, end and the handlers; mainform_layout.cpp builds the controls,
+// mainform_documents.cpp keeps the document windows and the Window menu,
+// mainform_hints.cpp the hint line and mainform_uiport.cpp what the engine asks of the window.
 #pragma once
 
 #include <QMainWindow>
@@ -9,6 +12,8 @@
 #include <map>
 #include <optional>
 
+#include "app/fonts.h"
+#include "documents/surface_view.h"
 #include "drawing/state.h"
 #include "drawing/ui_port.h"
 
@@ -33,12 +38,8 @@ class TClickPanel;
 class TColorGrid;
 class TMDIChild;
 class TStaticText;
-class TSurfaceView;
 
-// The program's font: "ＭＳ Ｐゴシック" at 12 pixels, or IPA P Gothic where it is missing.
-QFont ProgramFont(int pixelSize = 12);
-
-class TMainForm : public QMainWindow, public UiPort {
+class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* parent = nullptr);
@@ -91,6 +92,12 @@ class TMainForm : public QMainWindow, public UiPort {
   bool EraserOutlineExists(int handle) override;
   void ShowEraserOutline(int handle, int left, int top, int width, int height) override;
   void DestroyEraserOutline(int handle) override;
+
+  // SurfaceViewHost
+  bool SurfacePressed(TSurfaceView& view, TMouseButton button, int x, int y) override;
+  bool SurfaceMoved(TSurfaceView& view, int x, int y) override;
+  bool SurfaceClicked(TSurfaceView& view) override;
+  bool SurfaceReleased(TSurfaceView& view, TMouseButton button, int x, int y) override;
 
   // Controls, named as on the form.
   QFrame* SpeedPanel;
@@ -193,14 +200,21 @@ class TMainForm : public QMainWindow, public UiPort {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // mainform_layout.cpp
   void BuildMenus();
+  void BuildClientArea();
+  void BuildStatusBar();
   void BuildSpeedPanel(QWidget* parent);
   void BuildToolBar(QWidget* parent);
-  void SelectToolButton(const char* name);
+  // mainform_documents.cpp
   void RebuildWindowList();
-  void PointerRestsOn(QWidget* w);
   TSurfaceView* ViewOf(Surface& surface) const;
+  // mainform_hints.cpp
+  void PointerRestsOn(QWidget* w);
+  // mainform_uiport.cpp
   static bool OwnedByClosedWindow(QWidget* w);
+
+  void SelectToolButton(const char* name);
 
   DrawingState state_;
   QMdiArea* mdi_area_ = nullptr;

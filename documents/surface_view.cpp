@@ -5,8 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include "app/mainform.h"
-#include "app/messages.h"
 #include "documents/graphics.h"
 
 namespace rv {
@@ -27,8 +25,9 @@ int Coord(qreal v) { return static_cast<int>(std::floor(v)); }
 
 }  // namespace
 
-TSurfaceView::TSurfaceView(TMainForm& form, std::shared_ptr<Surface> surface, QWidget* parent)
-    : QWidget(parent), form_(form), surface_(std::move(surface)) {
+TSurfaceView::TSurfaceView(SurfaceViewHost& host, std::shared_ptr<Surface> surface,
+                           QWidget* parent)
+    : QWidget(parent), host_(host), surface_(std::move(surface)) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setBackgroundRole(QPalette::Base);
@@ -89,12 +88,12 @@ void TSurfaceView::mousePressEvent(QMouseEvent* e) {
   if (!button) return;
   const QPointF pos = e->position();
   if (*button == TMouseButton::mbLeft) left_pressed_ = true;
-  RunGuarded([&] { form_.Image1MouseDown(this, *button, Coord(pos.x()), Coord(pos.y())); });
+  host_.SurfacePressed(*this, *button, Coord(pos.x()), Coord(pos.y()));
 }
 
 void TSurfaceView::mouseMoveEvent(QMouseEvent* e) {
   const QPointF pos = e->position();
-  RunGuarded([&] { form_.Image1MouseMove(this, Coord(pos.x()), Coord(pos.y())); });
+  host_.SurfaceMoved(*this, Coord(pos.x()), Coord(pos.y()));
 }
 
 void TSurfaceView::mouseReleaseEvent(QMouseEvent* e) {
@@ -107,8 +106,8 @@ void TSurfaceView::mouseReleaseEvent(QMouseEvent* e) {
   // the gesture ends there.
   const bool click = *button == TMouseButton::mbLeft && left_pressed_ && rect().contains(x, y);
   if (*button == TMouseButton::mbLeft) left_pressed_ = false;
-  if (click && !RunGuarded([&] { form_.Image1Click(this); })) return;
-  RunGuarded([&] { form_.Image1MouseUp(this, *button, x, y); });
+  if (click && !host_.SurfaceClicked(*this)) return;
+  host_.SurfaceReleased(*this, *button, x, y);
 }
 
 TEraserOutline::TEraserOutline(QWidget* parent) : QWidget(parent) {

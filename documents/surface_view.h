@@ -1,5 +1,5 @@
 // The drawing surface of a document window: shows its Surface's picture unscaled at the
-// top-left and hands every pointer event to the main window's handlers.
+// top-left and hands every pointer event to its host, the window that owns the drawing state.
 #pragma once
 
 #include <QPainter>
@@ -7,10 +7,25 @@
 #include <memory>
 
 #include "drawing/surface.h"
+#include "drawing/types.h"
 
 namespace rv {
 
-class TMainForm;
+class TSurfaceView;
+
+// What a surface reports to the window that owns the drawing state. Each returns false when
+// the handler failed; its error has been shown by then.
+class SurfaceViewHost {
+ public:
+  virtual bool SurfacePressed(TSurfaceView& view, TMouseButton button, int x, int y) = 0;
+  virtual bool SurfaceMoved(TSurfaceView& view, int x, int y) = 0;
+  // A left release over the surface whose left press was on it too; comes before the release.
+  virtual bool SurfaceClicked(TSurfaceView& view) = 0;
+  virtual bool SurfaceReleased(TSurfaceView& view, TMouseButton button, int x, int y) = 0;
+
+ protected:
+  ~SurfaceViewHost() = default;
+};
 
 // Paints the dirty part of a picture as a surface shows it: a bitmap unscaled at the
 // top-left straight from its pixels, an icon or metafile at its display size, and the window
@@ -21,7 +36,7 @@ void PaintPicture(QPainter& painter, const Picture& picture, const QRect& dirty,
 class TSurfaceView : public QWidget {
   Q_OBJECT
  public:
-  TSurfaceView(TMainForm& form, std::shared_ptr<Surface> surface, QWidget* parent = nullptr);
+  TSurfaceView(SurfaceViewHost& host, std::shared_ptr<Surface> surface, QWidget* parent = nullptr);
   ~TSurfaceView() override;
 
   // Null once the window holding it has closed.
@@ -40,7 +55,7 @@ class TSurfaceView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  TMainForm& form_;
+  SurfaceViewHost& host_;
   std::shared_ptr<Surface> surface_;
   // A click needs the left press on this surface too, not only the release.
   bool left_pressed_ = false;

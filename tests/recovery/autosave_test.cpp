@@ -1,5 +1,6 @@
 // Autosave on a clock the test moves: what is written when, what is not written again, what a
 // closed document leaves, and write failures on a full or read-only file system.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -50,6 +51,12 @@ struct Rig {
     ASSERT_TRUE(autosaver->WaitForIdle());
   }
   QString Kept(int doc) const { return store->PicturePath(doc); }
+  // The documents written so far, whatever order the writer finished them in.
+  QList<int> KeptSorted() const {
+    QList<int> k = kept;
+    std::sort(k.begin(), k.end());
+    return k;
+  }
 
   std::int64_t now = 0;
   std::map<int, std::unique_ptr<TBitmap>> bitmaps;
@@ -154,7 +161,7 @@ TEST(Autosave, AClosedDocumentLeavesItsLastStateAmongTheClosedPictures) {
   rig.autosaver->Settle(2);  // as read from a file: needs no keeping
   DrawPattern(cleared, 4);
   rig.TickAt(0);
-  EXPECT_EQ(rig.kept, (QList<int>{1, 4}));
+  EXPECT_EQ(rig.KeptSorted(), (QList<int>{1, 4}));
 
   // Drawn after the last copy, closed before the next one was due.
   DrawPattern(drawn, 11);
@@ -307,7 +314,7 @@ TEST(Autosave, AFullDiskStopsAutosaveForThePictureSaysSoOnceAndRetriesLater) {
   DrawPattern(other, 5);
   rig.TickAt(2000);
   rig.TickAt(3000);
-  EXPECT_EQ(rig.kept, (QList<int>{1, 2, 2}));
+  EXPECT_EQ(rig.KeptSorted(), (QList<int>{1, 2, 2}));
   rig.TickAt(6000);
   EXPECT_EQ(rig.failures.size(), 1);
   EXPECT_EQ(Load(rig.Kept(1)), before);

@@ -16,7 +16,7 @@
 #include "documents/bmp_codec.h"
 #include "documents/childwin.h"
 #include "documents/dialog_hooks.h"
-#include "documents/file_commands.h"
+#include "app/file_commands.h"
 #include "documents/picture_io.h"
 #include "documents/surface_view.h"
 

@@ -1,5 +1,5 @@
 // The File and Edit menu commands of the main window, run over the window's document area.
-#include "documents/file_commands.h"
+#include "app/file_commands.h"
 
 #include <QMdiSubWindow>
 
