@@ -119,6 +119,9 @@ struct DcState {
   std::optional<QPainterPath> clip;  // display coordinates
 };
 
+// CreatePen's rule: dash styles hold only for pens one logical unit wide or less.
+void NarrowDashesOnly(GdiPen& pen);
+
 // ANSI text in the font's character set.
 QString DecodeAnsi(Bytes s, int charset);
 // The same, with per-byte advances summed into per-character ones.

@@ -24,7 +24,11 @@ void Gdi::DrawDisplayPath(const QPainterPath& shape, bool fill, bool stroke, con
   }
   ApplyClip();
   p_.setTransform(base_transform_);
-  if (fill) p_.fillPath(shape, MakeBrush());
+  if (fill) {
+    // A hatch leaves the background colour between its lines unless the mode is TRANSPARENT.
+    if (dc.brush.style == kBsHatched && dc.bk_mode != kTransparent) p_.fillPath(shape, dc.bk_color);
+    p_.fillPath(shape, MakeBrush());
+  }
   if (stroke) p_.strokePath(shape, MakePen(t));
 }
 

@@ -64,10 +64,16 @@ QPen Gdi::MakePen(const QTransform& t) const {
         pen.setDashPattern(pattern);
       }
       break;
-    case 1: pen.setStyle(Qt::DashLine); break;
-    case 2: pen.setStyle(Qt::DotLine); break;
-    case 3: pen.setStyle(Qt::DashDotLine); break;
-    case 4: pen.setStyle(Qt::DashDotDotLine); break;
+    case 1: case 2: case 3: case 4:
+      if (pen.widthF() <= 1) {
+        // A one-pixel pen's dashes are counted in pixels, longer than Qt's own.
+        static const QList<qreal> patterns[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+        pen.setDashPattern(patterns[(gp.style & 0x0F) - 1]);
+      } else {
+        static const Qt::PenStyle styles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+        pen.setStyle(styles[(gp.style & 0x0F) - 1]);
+      }
+      break;
     default: pen.setStyle(Qt::SolidLine); break;
   }
   pen.setCapStyle(gp.cap == 0x100 ? Qt::SquareCap : gp.cap == 0x200 ? Qt::FlatCap : Qt::RoundCap);
@@ -137,6 +143,12 @@ void Gdi::Select(const GdiObject& o) {
     case GdiObject::kFont: dc.font = o.font; break;
     default: break;
   }
+}
+
+void NarrowDashesOnly(GdiPen& pen) {
+  // A pen made by CreatePen wider than one unit is solid whatever its dash style.
+  const int style = pen.style & 0x0F;
+  if (pen.width > 1 && style >= 1 && style <= 4) pen.style &= ~0x0F;
 }
 
 // ---- EMF ----
@@ -214,6 +226,7 @@ void EmfPlayer::CreatePen(const MetaRecord&, ByteReader& r) {
   o.pen.width = r.I32();
   r.I32();
   o.pen.color = ColorRef(r.U32());
+  NarrowDashesOnly(o.pen);
 }
 
 void EmfPlayer::ExtCreatePen(const MetaRecord&, ByteReader& r) {
@@ -331,6 +344,7 @@ void WmfPlayer::CreatePen(const MetaRecord&, ByteReader& r) {
   o.pen.width = r.I16();
   r.I16();
   o.pen.color = ColorRef(r.U32());
+  NarrowDashesOnly(o.pen);
   Add(std::move(o));
 }
 

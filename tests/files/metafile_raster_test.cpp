@@ -410,12 +410,45 @@ TEST(MetafileRecords, RarerRecordsDraw) {
          e.rec(95, p.b).rec(37, {3}).rec(27, {0, 50}).rec(54, {100, 50});
        },
        {{5, 50, kBlack}, {15, 50, kWhite}, {25, 50, kBlack}, {35, 50, kWhite}}},
+      {"a one-pixel dashed pen: 18 on, 6 off",
+       [](Emf& e) {
+         // Two lines, so that row 50 is drawn wherever a one-pixel line on a boundary lands.
+         e.rec(38, {3, 1, 1, 0, 0}).rec(37, {3});
+         for (int y : {50, 51}) e.rec(27, {0, y}).rec(54, {100, y});
+       },
+       {{10, 50, kBlack}, {20, 50, kWhite}, {30, 50, kBlack}, {46, 50, kWhite}}},
+      {"a dashed pen wider than one unit from CreatePen is solid",
+       [](Emf& e) { e.rec(38, {3, 1, 4, 0, 0}).rec(37, {3}).rec(27, {0, 50}).rec(54, {100, 50}); },
+       {{10, 50, kBlack}, {20, 50, kBlack}, {30, 50, kBlack}, {46, 50, kBlack}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Emf e;
     c.build(e);
     CheckPixels(Play(e.file()), c.expect);
+  }
+}
+
+TEST(MetafileRecords, HatchesShowTheBackgroundColourUnlessTransparent) {
+  for (const int mode : {2, 1}) {  // OPAQUE, TRANSPARENT
+    SCOPED_TRACE(mode);
+    Emf e;
+    e.rec(39, {2, 2, 0, 0}).rec(37, {2}).rec(37, {static_cast<std::int32_t>(0x80000008)});  // black lines
+    e.rec(25, {0x0000FF}).rec(18, {mode}).rec(43, {10, 10, 90, 90});
+    const QImage img = Play(e.file());
+    int red = 0, black = 0;
+    for (int y = 20; y < 80; ++y) {
+      for (int x = 20; x < 80; ++x) {
+        red += (img.pixel(x, y) & 0xFFFFFF) == kRed;
+        black += (img.pixel(x, y) & 0xFFFFFF) == kBlack;
+      }
+    }
+    EXPECT_GT(black, 300);
+    if (mode == 2) {
+      EXPECT_EQ(red + black, 3600);
+    } else {
+      EXPECT_EQ(red, 0);
+    }
   }
 }
 
