@@ -204,10 +204,10 @@ void Gdi::Draw(const Transfer& b) {
     if (source.isEmpty()) return;
     if (uses_source) covered = t.map(b.to_logical.map(QPolygonF(source)));
   }
-  const bool simple = !b.mask.isNull() || b.transparent || b.alpha >= 0 || b.fore != b.back
-                          ? false
-                          : (b.fore == kRop3SrcCopy || b.fore == kRop3PatCopy || b.fore == kRop3Black ||
-                             b.fore == kRop3White);
+  // Copies and fills need nothing read back: they are drawn as any figure is.
+  const bool simple = b.mask.isNull() && !b.transparent && b.alpha < 0 && b.fore == b.back &&
+                      (b.fore == kRop3SrcCopy || b.fore == kRop3PatCopy || b.fore == kRop3Black ||
+                       b.fore == kRop3White);
   const QImage* surface = Surface();
   const QRect area = surface && !simple ? DeviceArea(covered.boundingRect()) : QRect();
   if (area.isEmpty()) {
