@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "documents/metafile_gdi.h"
 #include "documents/metafile_player.h"
 #include "drawing/canvas.h"
 
@@ -12,20 +14,39 @@ namespace {
 
 constexpr std::uint16_t kWmfSetWindowExt = 0x020C;
 
-// Records whose raster operations may read what is drawn already.
+// Whether a record's raster operation reads what is drawn already.
+bool ReadsBack(const MetaRecord& rec, MetafileFormat format) {
+  const auto u32_at = [&](std::size_t at) -> std::optional<std::uint32_t> {
+    if (rec.params.size() < at + 4) return std::nullopt;
+    return LoadU32(rec.params.data() + at);
+  };
+  const auto rop3_reads = [&](std::size_t at) {
+    const auto rop = u32_at(at);
+    return rop && meta::Rop3UsesDest(meta::Rop3Index(*rop));
+  };
+  const auto rop2_reads = [&](std::optional<std::uint32_t> rop2) {
+    return rop2 && meta::Rop3UsesDest(meta::Rop2AsRop3(static_cast<int>(*rop2 & 0xFFFF)));
+  };
+  if (format == MetafileFormat::Emf) {
+    switch (rec.type) {
+      case 20: return rop2_reads(u32_at(0));  // SetROP2
+      case 76: case 77: return rop3_reads(32);  // BitBlt, StretchBlt
+      case 81: return rop3_reads(60);  // StretchDIBits
+      case 73: case 78: case 79: case 114: case 116: return true;  // InvertRgn, masks, blends
+      default: return false;
+    }
+  }
+  switch (rec.type) {
+    case 0x0104: return rec.params.size() >= 2 && rop2_reads(LoadU16(rec.params.data()));
+    case 0x061D: case 0x0940: case 0x0B41: case 0x0F43: return rop3_reads(0);
+    case 0x012A: return true;
+    default: return false;
+  }
+}
+
 bool ReadsBack(const std::vector<MetaRecord>& records, MetafileFormat format) {
   for (const MetaRecord& rec : records) {
-    if (format == MetafileFormat::Emf) {
-      switch (rec.type) {
-        case 20: case 73: case 76: case 77: case 78: case 79: case 81: case 114: case 116: return true;
-        default: break;
-      }
-    } else {
-      switch (rec.type) {
-        case 0x0104: case 0x012A: case 0x061D: case 0x0940: case 0x0B41: case 0x0F43: return true;
-        default: break;
-      }
-    }
+    if (ReadsBack(rec, format)) return true;
   }
   return false;
 }
