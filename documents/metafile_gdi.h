@@ -119,6 +119,9 @@ struct DcState {
   std::optional<QPainterPath> clip;  // display coordinates
 };
 
+// Draws `source` of `image` through `t`, mirrored pictures included.
+void DrawImageUpright(QPainter& painter, const QTransform& t, const QImage& image, QRectF source);
+
 // CreatePen's rule: dash styles hold only for pens one logical unit wide or less.
 void NarrowDashesOnly(GdiPen& pen);
 

@@ -173,6 +173,27 @@ void Gdi::RopPath(const QPainterPath& shape, bool fill, bool stroke, const QTran
   if (stroke) pass(Qt::NoBrush, MakePen(t));
 }
 
+void DrawImageUpright(QPainter& painter, const QTransform& t, const QImage& image, QRectF source) {
+  // Qt's scaled image drawing can crash when a scale is negative and the picture lands
+  // thinner than a pixel, so mirrored pictures are mirrored in memory first.
+  QImage shown = image;
+  QTransform mirror;
+  if (t.m12() == 0 && t.m21() == 0 && (t.m11() < 0 || t.m22() < 0)) {
+    const bool flip_x = t.m11() < 0, flip_y = t.m22() < 0;
+    shown = image.mirrored(flip_x, flip_y);
+    if (flip_x) {
+      mirror *= QTransform(-1, 0, 0, 1, image.width(), 0);
+      source.moveLeft(image.width() - source.right());
+    }
+    if (flip_y) {
+      mirror *= QTransform(1, 0, 0, -1, 0, image.height());
+      source.moveTop(image.height() - source.bottom());
+    }
+  }
+  painter.setTransform(mirror * t);
+  painter.drawImage(source, shown, source);
+}
+
 void Gdi::Invert(const QPainterPath& display) {
   if (path_open) return;
   const QImage* surface = Surface();
@@ -224,8 +245,7 @@ void Gdi::Draw(const Transfer& b) {
       default: break;
     }
     if (!has_source) return;
-    p_.setTransform(b.to_logical * t * base_transform_);
-    p_.drawImage(source, b.image, source);
+    DrawImageUpright(p_, b.to_logical * t * base_transform_, b.image, source);
     p_.setTransform(base_transform_);
     return;
   }
@@ -237,15 +257,11 @@ void Gdi::Draw(const Transfer& b) {
   });
   QImage src, mask, pattern;
   if (uses_source) {
-    src = Layer(area, [&](QPainter& lp) {
-      lp.setTransform(b.to_logical * t * lp.transform());
-      lp.drawImage(source, b.image, source);
-    });
+    src = Layer(area, [&](QPainter& lp) { DrawImageUpright(lp, b.to_logical * t * lp.transform(), b.image, source); });
   }
   if (!b.mask.isNull()) {
     mask = Layer(area, [&](QPainter& lp) {
-      lp.setTransform(b.mask_to_logical * t * lp.transform());
-      lp.drawImage(QPointF(0, 0), b.mask);
+      DrawImageUpright(lp, b.mask_to_logical * t * lp.transform(), b.mask, QRectF(b.mask.rect()));
     });
   }
   if (Rop3UsesPattern(b.fore) || Rop3UsesPattern(b.back)) {

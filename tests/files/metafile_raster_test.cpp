@@ -162,6 +162,21 @@ TEST(MetafileRaster, NegativeExtentsMirrorTheCopy) {
   CheckPixels(Play(w.file()), {{14, 93, kBlue}, {26, 93, kRed}});
 }
 
+TEST(MetafileRaster, MirroredPicturesThinnerThanAPixelAreSafe) {
+  // Qt's own scaled drawing has crashed on these; every sliver must play.
+  const auto dib = Dib24Rows({{0xFF0000, 0x0000FF}, {0x00FF00, 0}});
+  for (int height = 1; height <= 9; ++height) {
+    for (int origin = 0; origin < 10; ++origin) {
+      Emf e;
+      e.rec(17, {8}).rec(9, {1000, 1000}).rec(11, {100, -100}).rec(12, {0, 50});
+      e.rec(10, {0, origin});  // window origin: moves the sliver by tenths of a pixel
+      e.rec(81, StretchDibitsRop(10, 0, 640, height, dib, 0x00CC0020));
+      e.rec(81, StretchDibitsRop(10, 0, 640, height, dib, 0x00660046));
+      Play(e.file());
+    }
+  }
+}
+
 // Text whose ink lies above its reference point and to its left: a title reading upwards.
 void ExpectReadsUpwards(const QImage& img, QPoint ref) {
   EXPECT_GT(DarkPixels(img, QRect(ref.x() - 22, ref.y() - 70, 24, 70)), 60);
