@@ -199,8 +199,9 @@ class Gdi {
   // ---- text (metafile_text.cpp) ----
   // Text at a logical point; `advances` are logical widths per character, or empty.
   // With ETO_GLYPH_INDEX in `options` the text's code units are glyph indices.
+  // `advanced`: written in GM_ADVANCED, where a turning world transform turns the text.
   void Text(QPointF at, QString text, const std::vector<double>& advances, int options,
-            std::optional<QRectF> rect);
+            std::optional<QRectF> rect, bool advanced = false);
 
   // ---- bitmaps and blits (metafile_bitmaps.cpp) ----
   // Draws a picture into a logical rectangle, from `src` of the image; negative extents

@@ -68,7 +68,7 @@ QString DecodeAnsi(Bytes s, int charset, std::vector<double>* advances) {
 // ---- the drawing side ----
 
 void Gdi::Text(QPointF at, QString text, const std::vector<double>& advances, int options,
-               std::optional<QRectF> rect) {
+               std::optional<QRectF> rect, bool advanced) {
   if (path_open) return;
   const QTransform t = Full();
   if (rect && (options & kEtoOpaque)) FillLogicalRect(*rect, dc.bk_color);
@@ -140,7 +140,13 @@ void Gdi::Text(QPointF at, QString text, const std::vector<double>& advances, in
   }
   // Escapement in tenths of a degree, counter-clockwise as seen; a mapping that turns
   // one axis over (y growing upwards) turns it the other way. The glyphs stay upright.
-  const double angle = (t.determinant() < 0 ? 1 : -1) * dc.font.escapement / 10.0;
+  double angle = (t.determinant() < 0 ? 1 : -1) * dc.font.escapement / 10.0;
+  if (advanced && (t.m12() != 0 || t.m21() != 0)) {
+    // The baseline runs along the escapement's direction as the transform turns it.
+    const double a = dc.font.escapement / 10.0 * kPi / 180;
+    const QPointF along = t.map(QPointF(std::cos(a), -std::sin(a))) - t.map(QPointF(0, 0));
+    angle = std::atan2(along.y(), along.x()) * 180 / kPi;
+  }
   QTransform place = QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()) *
                      base_transform_;
   p_.setTransform(place);
@@ -200,7 +206,9 @@ void EmfPlayer::CreateFont(const MetaRecord&, ByteReader& r) {
 
 // ExtTextOutA and ExtTextOutW.
 void EmfPlayer::ExtTextOut(const MetaRecord& rec, ByteReader& r) {
-  r.Skip(16 + 4 + 8);  // bounds, graphics mode, scales
+  r.Skip(16);  // bounds
+  const bool advanced = r.U32() == 2;  // GM_ADVANCED
+  r.Skip(8);  // scales
   const QPointF ref = Pt32(r);
   const std::uint32_t chars = r.U32();
   const std::uint32_t off_string = r.U32();
@@ -232,14 +240,15 @@ void EmfPlayer::ExtTextOut(const MetaRecord& rec, ByteReader& r) {
   }
   std::optional<QRectF> clip_rect;
   if (options & (kEtoOpaque | kEtoClipped)) clip_rect = rect;
-  g_.Text(ref, text, dx, options, clip_rect);
+  g_.Text(ref, text, dx, options, clip_rect, advanced);
 }
 
 void EmfPlayer::SmallTextOut(const MetaRecord& rec, ByteReader& r) {
   const QPointF ref = Pt32(r);
   const std::uint32_t chars = r.U32();
   const int options = static_cast<int>(r.U32());
-  r.Skip(4 + 8);  // graphics mode, scales
+  const bool advanced = r.U32() == 2;
+  r.Skip(8);  // scales
   std::optional<QRectF> rect;
   if (!(options & kEtoNoRect)) {
     const QRectF box = Rect32(r);
@@ -251,7 +260,7 @@ void EmfPlayer::SmallTextOut(const MetaRecord& rec, ByteReader& r) {
   QString text;
   text.reserve(static_cast<qsizetype>(std::min<std::uint32_t>(chars, kMaxTextChars)));
   for (std::uint32_t i = 0; i < chars; ++i) text += QChar(small ? r.U8() : r.U16());
-  g_.Text(ref, text, {}, options & ~kEtoGlyphIndex, rect);
+  g_.Text(ref, text, {}, options & ~kEtoGlyphIndex, rect, advanced);
 }
 
 // ---- WMF ----

@@ -195,6 +195,18 @@ TEST(MetafileText, RotatedTitleTurnsWithTheYAxis) {
       {"anisotropic with y up, 270 degrees", true, 2700},
       {"anisotropic with y up, -90 degrees", true, -900},
   };
+  {
+    // GM_ADVANCED: a world transform turning a quarter counter-clockwise turns the text.
+    SCOPED_TRACE("world transform");
+    Emf e;
+    Le turn;
+    turn.f32(0).f32(-1).f32(1).f32(0).f32(30).f32(80);
+    e.rec(35, turn.b).rec(82, Font(3, -16)).rec(37, {3}).rec(18, {1}).rec(22, {24});
+    QByteArray text = ExtTextOutW(0, 0, QStringLiteral("Title"));
+    text[16] = 2;  // iGraphicsMode
+    e.rec(84, text);
+    ExpectReadsUpwards(Play(e.file()), QPoint(30, 80));
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Emf e;
