@@ -14,18 +14,24 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/accessibility.h"
 #include "app/active_form.h"
 #include "app/command_line.h"
+#include "app/file_drop.h"
 #include "app/file_commands.h"
 #include "app/fonts.h"
 #include "app/form_style.h"
+#include "app/measure_menu.h"
 #include "app/messages.h"
+#include "app/recovery_ui.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
 #include "documents/open_sizing.h"
 #include "documents/surface_view.h"
 #include "drawing/engine.h"
+#include "drawing/measure_gestures.h"
+#include "drawing/room_labels.h"
 #include "drawing/rounding.h"
 #include "drawing/tools.h"
 #include "tatami/tatami.h"
@@ -51,6 +57,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildClientArea();
   BuildStatusBar();
+  measure_ = new TMeasureMenu(*this);
+  recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
   about_box_ = new TAboutBox(this);
   about_box_->hide();
@@ -60,11 +68,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   forms_ = new TActiveFormWatcher({this, about_box_}, this);
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
+
+  AcceptFileDrops(*this);
+  SetUpAccessibility(*this);
 }
 
 TMainForm::~TMainForm() {
   FormDestroy();
   qApp->removeEventFilter(this);
+  recovery_->Shutdown();
   // Document windows go first, while every member they might reach is still alive.
   // Closed ones awaiting their deferred delete are no longer listed by the area: find them all.
   for (TMDIChild* w : mdi_area_->findChildren<TMDIChild*>()) {
@@ -86,6 +98,7 @@ void TMainForm::showEvent(QShowEvent* e) {
 void TMainForm::FormShow() {
   ColorGrid1Change();
   if (!OpenFilesLater(*this, start_files_)) FileNewItemClick();
+  recovery_->OfferLeftoversLater();
   state_.PenSize = ParseInteger(ComboBox1->currentText().toStdString());
   state_.CurrentTool = toolFrame;
 }
@@ -134,9 +147,11 @@ void TMainForm::FileNewItemClick() {
   auto* view = new TSurfaceView(*this, surface, child);
   view->setObjectName(QStringLiteral("newimage") + number);
   child->setWidget(view);
+  measure_->Attach(*view);
   child->show();
   mdi_area_->setActiveSubWindow(child);
   surface->SetControlSize(view->width(), view->height());
+  recovery_->Track(*child, n, surface);
   state_.ActiveImage = surface;
   setWindowTitle(QStringLiteral("Ranoveh"));
   state_.DocumentCount = n;
@@ -186,7 +201,7 @@ void TMainForm::Image1Click(TSurfaceView*) {
   // opened into that window and the window was not resized by hand since.
   auto surface = state_.ActiveImage.lock();
   auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
-  if (!surface || !window) return;
+  if (!surface || !window || !ResizesAtClick(state_)) return;
   const QSize size = PictureSizeAtClick(
       *window, QSize(surface->Picture().Width(), surface->Picture().Height()));
   surface->Picture().SetHeight(size.height());
@@ -200,7 +215,16 @@ void TMainForm::FileOpenItemClick() { OpenPictureCommand(*this); }
 void TMainForm::FileSaveItemClick() { SavePictureCommand(*this); }
 void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
+void TMainForm::ReopenClosedItemClick() { recovery_->ReopenClosed(); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
+void TMainForm::PasteItemClick() { PastePictureCommand(*this); }
+
+// ---- View menu: scale, grid and room labels ----
+
+void TMainForm::ViewScaleItemClick() { measure_->AskScale(); }
+void TMainForm::ViewGridItemClick() { measure_->ShowGrid(ViewGridItem->isChecked()); }
+void TMainForm::ViewSnapItemClick() { measure_->SnapToGrid(ViewSnapItem->isChecked()); }
+void TMainForm::ViewLabelRoomsItemClick() { LabelRooms(state_, *this); }
 
 // ---- Tools, size, colours, text and font ----
 
@@ -224,6 +248,8 @@ void TMainForm::ToolButton16Click() { SelectToolButton("ToolButton16"); }
 void TMainForm::ToolButton19Click() { SelectToolButton("ToolButton19"); }
 void TMainForm::ToolButton20Click() { SelectToolButton("ToolButton20"); }
 void TMainForm::ToolButton21Click() { SelectToolButton("ToolButton21"); }
+void TMainForm::ToolButton23Click() { ApplySelection(state_, *this, kSelectArea); }
+void TMainForm::ToolButton24Click() { ApplySelection(state_, *this, kSelectDimension); }
 
 void TMainForm::ComboBox1Click() { SizeBoxClick(state_); }
 
@@ -250,6 +276,7 @@ void TMainForm::BitBtn1Click() { ApplySelection(state_, *this, kSelectText); }
 void TMainForm::BitBtn2Click() {
   SetToolPrompt(kTextPrompt);
   state_.CurrentTool = toolText;
+  HideRegion(state_, *this);
   if (std::optional<TFont> chosen = font_dialog_(dialog_font_)) {
     dialog_font_ = *chosen;
     ApplyCanvasFont(state_, *chosen);
@@ -261,6 +288,7 @@ void TMainForm::SpeedButton1Click() {
   auto surface = state_.ActiveImage.lock();
   if (!surface) return;
   const bool was_empty = surface->Picture().Empty();
+  HideRegion(state_, *this);  // the mats change what it showed
   LayTatami(state_, *surface, RadioGroup1ItemIndex());
   TBitmap* bitmap = surface->Picture().Bitmap();
   if (!bitmap) return;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "app/fonts.h"
@@ -37,7 +38,10 @@ class TActiveFormWatcher;
 class TClickPanel;
 class TColorGrid;
 class TMDIChild;
+class TMeasureMenu;
+class TRecoveryUi;
 class TStaticText;
+class TStatusField;
 
 class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
@@ -75,6 +79,8 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   const TFont& FontDialogFont() const { return dialog_font_; }
 
   TAboutBox* AboutBox() const { return about_box_; }
+  // Autosave, the pictures left by a program that died, and the closed pictures.
+  TRecoveryUi& Recovery() { return *recovery_; }
 
   // Files handed to the program: opened at start in place of the empty first document.
   void SetStartFiles(QStringList files) { start_files_ = std::move(files); }
@@ -92,6 +98,9 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   bool EraserOutlineExists(int handle) override;
   void ShowEraserOutline(int handle, int left, int top, int width, int height) override;
   void DestroyEraserOutline(int handle) override;
+  void SetMeasureText(const std::string& text) override;
+  void ShowRegionHighlight(Surface& surface, std::shared_ptr<const RegionMask> region) override;
+  void ClearRegionHighlight() override;
 
   // SurfaceViewHost
   bool SurfacePressed(TSurfaceView& view, TMouseButton button, int x, int y) override;
@@ -118,9 +127,11 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TColorGrid* ColorGrid1;
   QStatusBar* StatusBar;
   QLabel* StatusLine;
+  TStatusField* StatusReadout;  // the second field, at the right: what measuring finds
 
   QMenu* File1;
   QMenu* Edit1;
+  QMenu* View1;
   QMenu* Window1;
   QMenu* Help1;
   QAction* FileNewItem;
@@ -129,8 +140,14 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* FileSaveItem;
   QAction* FileSaveAsItem;
   QAction* Print1;
+  QAction* ReopenClosedItem;
   QAction* FileExitItem;
   QAction* CopyItem;
+  QAction* PasteItem;
+  QAction* ViewScaleItem;
+  QAction* ViewGridItem;
+  QAction* ViewSnapItem;
+  QAction* ViewLabelRoomsItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -150,8 +167,14 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void FileSaveItemClick();
   void FileSaveAsItemClick();
   void Print1Click();
+  void ReopenClosedItemClick();
   void FileExitItemClick();
   void CopyItemClick();
+  void PasteItemClick();
+  void ViewScaleItemClick();
+  void ViewGridItemClick();
+  void ViewSnapItemClick();
+  void ViewLabelRoomsItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();
@@ -174,6 +197,8 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ToolButton19Click();
   void ToolButton20Click();
   void ToolButton21Click();
+  void ToolButton23Click();
+  void ToolButton24Click();
 
   void ComboBox1Click();
   void ComboBox1Change();
@@ -220,6 +245,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QMdiArea* mdi_area_ = nullptr;
   TAboutBox* about_box_ = nullptr;
   TActiveFormWatcher* forms_ = nullptr;
+  TMeasureMenu* measure_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;
@@ -230,6 +256,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TFont dialog_font_;
   std::map<int, QPointer<QWidget>> outlines_;
   int next_outline_ = 1;
+  std::unique_ptr<TRecoveryUi> recovery_;
 };
 
 }  // namespace rv

@@ -15,7 +15,9 @@
 #include "app/fonts.h"
 #include "app/form_style.h"
 #include "app/mainform.h"
+#include "app/measure_tools.h"
 #include "app/messages.h"
+#include "app/status_field.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
 #include "drawing/tools.h"
@@ -63,6 +65,8 @@ void TMainForm::BuildMenus() {
                         "直前に描画した図に名前を付けて保存します。",
                         &TMainForm::FileSaveAsItemClick);
   Print1 = item(File1, "Print1", "印刷", "印刷します。", &TMainForm::Print1Click);
+  ReopenClosedItem = item(File1, "ReopenClosedItem", "閉じた図を開く(&R)...",
+                          "閉じたｳｨﾝﾄﾞｳの図をもう一度開きます。", &TMainForm::ReopenClosedItemClick);
   File1->addSeparator()->setObjectName("N1");
   FileExitItem = item(File1, "FileExitItem", "終了(&X)", "ｱﾌﾟﾘｹｰｼｮﾝの終了",
                       &TMainForm::FileExitItemClick);
@@ -70,6 +74,22 @@ void TMainForm::BuildMenus() {
   Edit1 = menu("Edit1", "編集(&E)", "");
   CopyItem = item(Edit1, "CopyItem", "ｺﾋﾟｰ(&C)", "直前に描画した図をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ",
                   &TMainForm::CopyItemClick);
+  PasteItem = item(Edit1, "PasteItem", "貼り付け(&P)", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を新しいｳｨﾝﾄﾞｳへ貼り付け",
+                   &TMainForm::PasteItemClick);
+
+  View1 = menu("View1", "表示(&V)", "表示と計測に関するｺﾏﾝﾄﾞ");
+  ViewScaleItem = item(View1, "ViewScaleItem", "縮尺(&S)...",
+                       "1 ピクセルが実際の何 mm にあたるかを決めます。",
+                       &TMainForm::ViewScaleItemClick);
+  ViewGridItem = item(View1, "ViewGridItem", "グリッド(&G)",
+                      "910 mm（半間）ごとの点線を図の上に表示します。",
+                      &TMainForm::ViewGridItemClick);
+  ViewSnapItem = item(View1, "ViewSnapItem", "グリッドに合わせる(&A)",
+                      "図形の始点と終点をグリッドの交点に合わせます。",
+                      &TMainForm::ViewSnapItemClick);
+  ViewLabelRoomsItem = item(View1, "ViewLabelRoomsItem", "部屋の帖数を書き込む(&J)",
+                            "閉じた部屋すべての中に帖数を書き込みます。",
+                            &TMainForm::ViewLabelRoomsItemClick);
 
   Window1 = menu("Window1", "ｳｨﾝﾄﾞｳ(&W)", "ｳｨﾝﾄﾞｳ操作に関するｺﾏﾝﾄﾞ");
   WindowCascadeItem = item(Window1, "WindowCascadeItem", "重ねて表示(&C)",
@@ -122,6 +142,8 @@ void TMainForm::BuildStatusBar() {
   StatusLine = new QLabel(StatusBar);
   StatusLine->setObjectName("StatusLine");
   StatusBar->addWidget(StatusLine, 1);
+  StatusReadout = new TStatusField(StatusBar);
+  StatusBar->addPermanentWidget(StatusReadout);
   setStatusBar(StatusBar);
 }
 
@@ -318,6 +340,15 @@ void TMainForm::BuildToolBar(QWidget* parent) {
           [this] { RunGuarded([&] { ColorGrid1Change(); }); });
   connect(ColorGrid1, &TColorGrid::clicked, this,
           [this] { RunGuarded([&] { ColorGrid1Click(); }); });
+
+  // The measure tools, after the grid so that the classic buttons keep their places.
+  separator("ToolButton22", kMeasureSeparatorLeft, kMeasureSeparatorWidth);
+  for (auto [tool, handler] : {std::pair{MeasureTool::Area, &TMainForm::ToolButton23Click},
+                               std::pair{MeasureTool::Dimension, &TMainForm::ToolButton24Click}}) {
+    QToolButton* b = AddMeasureToolButton(ToolBar1, ToolButtonGroup, tool, kTop, kButtonHeight);
+    connect(b, &QToolButton::clicked, this,
+            [this, handler] { RunGuarded([&] { (this->*handler)(); }); });
+  }
 }
 
 QToolButton* TMainForm::ToolButton(const char* name) const {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/mainform.h"
+#include "app/measure_menu.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
 #include "documents/surface_view.h"
@@ -101,5 +102,13 @@ void TMainForm::DestroyEraserOutline(int handle) {
   delete it->second.data();
   outlines_.erase(it);
 }
+
+void TMainForm::SetMeasureText(const std::string& text) { measure_->SetMeasureText(text); }
+
+void TMainForm::ShowRegionHighlight(Surface& surface, std::shared_ptr<const RegionMask> region) {
+  measure_->ShowRegion(ViewOf(surface), std::move(region));
+}
+
+void TMainForm::ClearRegionHighlight() { measure_->ClearRegion(); }
 
 }  // namespace rv

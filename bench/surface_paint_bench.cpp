@@ -1,11 +1,15 @@
 // Showing a changed part of a drawing surface: our view paints straight from the bitmap's
-// pixels; the peer is the obvious view that first copies the bitmap into a QImage.
+// pixels; the peer is the obvious view that first copies the bitmap into a QImage. And what is
+// painted over it, the grid with a measured region tinted: ours expands only the painted part
+// of the region's bits, a word at a time, into a tint image; the peer fills the region run by
+// run and draws the grid with a dotted pen.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
 #include <cstring>
 
+#include "documents/surface_overlay.h"
 #include "documents/surface_view.h"
 #include "drawing/picture.h"
 
@@ -57,7 +61,61 @@ void BM_SurfacePaint_Peer(benchmark::State& state) {
   }
 }
 
+// The whole white picture measured (the largest region there is) and the grid at 10 mm.
+struct OverlayRig : PaintRig {
+  SurfaceOverlay overlay;
+  OverlayRig() {
+    overlay.region = std::make_shared<const RegionMask>(*MeasureRegion(*picture.Bitmap(), 5, 5));
+    overlay.grid = MeasureScale();
+  }
+};
+
+void BM_SurfaceOverlay_Ours(benchmark::State& state) {
+  OverlayRig rig;
+  const QRect dirty = Dirty(state);
+  const PixelMapping map;
+  for (auto _ : state) {
+    QPainter p(&rig.backing);
+    PaintOverlay(p, rig.overlay, map, dirty);
+    p.end();
+    benchmark::DoNotOptimize(rig.backing.constBits());
+  }
+}
+
+void BM_SurfaceOverlay_Peer(benchmark::State& state) {
+  OverlayRig rig;
+  const QRect dirty = Dirty(state);
+  for (auto _ : state) {
+    QPainter p(&rig.backing);
+    p.setClipRect(dirty);
+    // The region's runs within the painted rows and columns, one rectangle each.
+    const RegionMask& r = *rig.overlay.region;
+    for (int y = dirty.top(); y <= dirty.bottom(); ++y) {
+      for (int x = dirty.left(); x <= dirty.right();) {
+        if (!r.Contains(x, y)) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x <= dirty.right() && r.Contains(x, y)) ++x;
+        p.fillRect(start, y, x - start, 1, kRegionTint);
+      }
+    }
+    p.setPen(QPen(kGridDots, 0, Qt::DotLine));
+    for (int x : GridLines(dirty.left(), dirty.right() + 1, *rig.overlay.grid)) {
+      p.drawLine(x, dirty.top(), x, dirty.bottom());
+    }
+    for (int y : GridLines(dirty.top(), dirty.bottom() + 1, *rig.overlay.grid)) {
+      p.drawLine(dirty.left(), y, dirty.right(), y);
+    }
+    p.end();
+    benchmark::DoNotOptimize(rig.backing.constBits());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_SurfaceOverlay_Ours)->Name("SurfaceOverlay/ours-bits-expanded")->Arg(64)->Arg(1000);
+BENCHMARK(BM_SurfaceOverlay_Peer)->Name("SurfaceOverlay/peer-runs-filled")->Arg(64)->Arg(1000);
 BENCHMARK(BM_SurfacePaint_Ours)->Name("SurfacePaint/ours-wrap-pixels")->Arg(64)->Arg(1000);
 BENCHMARK(BM_SurfacePaint_Peer)->Name("SurfacePaint/peer-copy-to-qimage")->Arg(64)->Arg(1000);

@@ -20,9 +20,6 @@ std::optional<TMouseButton> ToButton(Qt::MouseButton b) {
   }
 }
 
-// Pointer positions outside the widget stay far inside the 32-bit range.
-int Coord(qreal v) { return static_cast<int>(std::floor(v)); }
-
 }  // namespace
 
 TSurfaceView::TSurfaceView(SurfaceViewHost& host, std::shared_ptr<Surface> surface,
@@ -39,23 +36,43 @@ TSurfaceView::~TSurfaceView() = default;
 void TSurfaceView::Release() { surface_.reset(); }
 
 void TSurfaceView::RepaintPixels(int left, int top, int right, int bottom) {
-  // Clip to the widget before building a QRect, so no extent can overflow.
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, width());
-  bottom = std::min(bottom, height());
-  if (right <= left || bottom <= top) return;
-  update(QRect(left, top, right - left, bottom - top));
+  const QRect shown = mapping_.ToWidget(TRect{left, top, right, bottom}).intersected(rect());
+  if (!shown.isEmpty()) update(shown);
 }
 
-void PaintPicture(QPainter& p, const Picture& pic, const QRect& dirty, const QColor& window) {
+void TSurfaceView::SetRegionHighlight(std::shared_ptr<const RegionMask> region) {
+  if (region == overlay_.region) return;
+  const TRect before = overlay_.region ? overlay_.region->Bounds() : TRect{};
+  overlay_.region = std::move(region);
+  const TRect after = overlay_.region ? overlay_.region->Bounds() : TRect{};
+  const TRect changed = before.United(after);
+  RepaintPixels(changed.Left, changed.Top, changed.Right, changed.Bottom);
+}
+
+void TSurfaceView::SetGrid(std::optional<MeasureScale> scale) {
+  if (scale == overlay_.grid) return;
+  overlay_.grid = scale;
+  update();
+}
+
+void PaintPicture(QPainter& p, const Picture& pic, const QRect& dirty, const QColor& window,
+                  const PixelMapping& map) {
   if (const TBitmap* bmp = pic.Bitmap(); bmp && bmp->Width() > 0 && bmp->Height() > 0) {
     // The bitmap's own pixels, shown in place without a copy.
     const QImage img(reinterpret_cast<const uchar*>(bmp->Bits()), bmp->Width(), bmp->Height(),
                      bmp->BytesPerLine(), QImage::Format_RGB32);
-    const QRect shown = dirty.intersected(img.rect());
-    if (!shown.isEmpty()) p.drawImage(shown.topLeft(), img, shown);
-    const QRegion rest = QRegion(dirty).subtracted(QRegion(img.rect()));
+    const TRect whole{0, 0, bmp->Width(), bmp->Height()};
+    const TRect shown = map.ToPixels(dirty).Intersected(whole);
+    if (!shown.IsEmpty()) {
+      const QRect from(shown.Left, shown.Top, shown.Width(), shown.Height());
+      const QRect to = map.ToWidget(shown);
+      if (to.size() == from.size()) {
+        p.drawImage(to.topLeft(), img, from);
+      } else {
+        p.drawImage(QRectF(to), img, QRectF(from));
+      }
+    }
+    const QRegion rest = QRegion(dirty).subtracted(QRegion(map.ToWidget(whole)));
     for (const QRect& r : rest) p.fillRect(r, window);
     return;
   }
@@ -63,7 +80,7 @@ void PaintPicture(QPainter& p, const Picture& pic, const QRect& dirty, const QCo
   if (auto* g = dynamic_cast<const DisplayableGraphic*>(pic.Foreign())) {
     p.save();
     p.setClipRect(dirty);
-    g->Paint(p, QPoint(0, 0));
+    g->Paint(p, map.ToWidget(TRect{0, 0, 1, 1}).topLeft());
     p.restore();
   }
 }
@@ -75,7 +92,8 @@ void TSurfaceView::paintEvent(QPaintEvent* e) {
     p.fillRect(e->rect(), window);
     return;
   }
-  PaintPicture(p, surface_->Picture(), e->rect(), window);
+  PaintPicture(p, surface_->Picture(), e->rect(), window, mapping_);
+  if (!overlay_.Empty()) PaintOverlay(p, overlay_, mapping_, e->rect());
 }
 
 void TSurfaceView::resizeEvent(QResizeEvent* e) {
@@ -86,28 +104,28 @@ void TSurfaceView::resizeEvent(QResizeEvent* e) {
 void TSurfaceView::mousePressEvent(QMouseEvent* e) {
   const auto button = ToButton(e->button());
   if (!button) return;
-  const QPointF pos = e->position();
+  const TPoint at = mapping_.PixelAt(e->position());
   if (*button == TMouseButton::mbLeft) left_pressed_ = true;
-  host_.SurfacePressed(*this, *button, Coord(pos.x()), Coord(pos.y()));
+  host_.SurfacePressed(*this, *button, at.X, at.Y);
 }
 
 void TSurfaceView::mouseMoveEvent(QMouseEvent* e) {
-  const QPointF pos = e->position();
-  host_.SurfaceMoved(*this, Coord(pos.x()), Coord(pos.y()));
+  const TPoint at = mapping_.PixelAt(e->position());
+  host_.SurfaceMoved(*this, at.X, at.Y);
 }
 
 void TSurfaceView::mouseReleaseEvent(QMouseEvent* e) {
   const auto button = ToButton(e->button());
   if (!button) return;
   const QPointF pos = e->position();
-  const int x = Coord(pos.x());
-  const int y = Coord(pos.y());
+  const TPoint at = mapping_.PixelAt(pos);
   // A left release inside is a click, which comes before the release; when the click fails
   // the gesture ends there.
-  const bool click = *button == TMouseButton::mbLeft && left_pressed_ && rect().contains(x, y);
+  const bool inside = pos.x() >= 0 && pos.y() >= 0 && pos.x() < width() && pos.y() < height();
+  const bool click = *button == TMouseButton::mbLeft && left_pressed_ && inside;
   if (*button == TMouseButton::mbLeft) left_pressed_ = false;
   if (click && !host_.SurfaceClicked(*this)) return;
-  host_.SurfaceReleased(*this, *button, x, y);
+  host_.SurfaceReleased(*this, *button, at.X, at.Y);
 }
 
 TEraserOutline::TEraserOutline(QWidget* parent) : QWidget(parent) {

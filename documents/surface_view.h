@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
+#include "documents/surface_overlay.h"
 #include "drawing/surface.h"
 #include "drawing/types.h"
 
@@ -27,11 +29,11 @@ class SurfaceViewHost {
   ~SurfaceViewHost() = default;
 };
 
-// Paints the dirty part of a picture as a surface shows it: a bitmap unscaled at the
-// top-left straight from its pixels, an icon or metafile at its display size, and the window
-// colour wherever the picture does not reach.
+// Paints the dirty part (widget pixels) of a picture as a surface shows it: a bitmap where the
+// mapping puts it, straight from its pixels; an icon or metafile at its display size from the
+// mapping's origin; the window colour wherever the picture does not reach.
 void PaintPicture(QPainter& painter, const Picture& picture, const QRect& dirty,
-                  const QColor& window);
+                  const QColor& window, const PixelMapping& map = {});
 
 class TSurfaceView : public QWidget {
   Q_OBJECT
@@ -47,6 +49,14 @@ class TSurfaceView : public QWidget {
   // Repaints the part of the widget showing these bitmap pixels.
   void RepaintPixels(int left, int top, int right, int bottom);
 
+  // Shown over the picture, never drawn into it. Each repaints only what it changes.
+  // The tint of a measured region; null takes it away.
+  void SetRegionHighlight(std::shared_ptr<const RegionMask> region);
+  // The 910 mm grid at that scale; nothing takes it away.
+  void SetGrid(std::optional<MeasureScale> scale);
+  const SurfaceOverlay& Overlay() const { return overlay_; }
+  const PixelMapping& Mapping() const { return mapping_; }
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -57,6 +67,8 @@ class TSurfaceView : public QWidget {
  private:
   SurfaceViewHost& host_;
   std::shared_ptr<Surface> surface_;
+  PixelMapping mapping_;
+  SurfaceOverlay overlay_;
   // A click needs the left press on this surface too, not only the release.
   bool left_pressed_ = false;
 };

@@ -46,6 +46,8 @@ void MeasureClick(DrawingState& s, UiPort& ui, const std::shared_ptr<Surface>& s
   s.RegionShown = true;
 }
 
+bool ResizesAtClick(const DrawingState& s) { return s.CurrentTool != toolArea; }
+
 void HideRegion(DrawingState& s, UiPort& ui) {
   if (!s.RegionShown) return;
   s.RegionShown = false;

@@ -26,4 +26,8 @@ void MeasureClick(DrawingState& s, UiPort& ui, const std::shared_ptr<Surface>& s
 // Takes the region highlight away, if one shows.
 void HideRegion(DrawingState& s, UiPort& ui);
 
+// Whether a click on a surface gives its picture the window's size: the 面積 tool only looks,
+// so its click leaves the picture as it is.
+bool ResizesAtClick(const DrawingState& s);
+
 }  // namespace rv

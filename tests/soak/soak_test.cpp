@@ -1,6 +1,7 @@
 // A seeded, reproducible stream of random user events against the whole main window: pointer
 // gestures on the surfaces with every button, tool and colour picks, size-box and text edits,
-// undo, tatami, new and closed windows, the Window commands and opened icons and metafiles.
+// undo, tatami, new and closed windows, the Window commands, opened icons and metafiles, and
+// the measure tools with the scale, grid, snapping and room labels.
 // After every event the drawing state must still hang together. Meant for a build with
 // AddressSanitizer and UBSan, where any memory or UB fault ends the run with a report.
 //
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +44,9 @@
 #include "app/mainform.h"
 #include "app/aboutbox.h"
 #include "app/messages.h"
+#include "app/recovery_dialogs.h"
+#include "app/recovery_ui.h"
+#include "app/scale_dialog.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
 #include "documents/dialog_hooks.h"
@@ -163,6 +168,16 @@ class Soak {
       f.Style = Pick(16);
       return f;
     });
+    // Autosave runs as in the program; a closed picture is reopened now and then.
+    SetClosedPictureHook([this](QWidget*, const QList<RecoveryEntry>& closed) -> std::optional<int> {
+      if (closed.isEmpty() || Pick(4) == 0) return std::nullopt;
+      return static_cast<int>(Pick(static_cast<unsigned>(closed.size())));
+    });
+    QObject::connect(&form_.Recovery().Saver(), &Autosaver::failed, [this](const QString& text) {
+      autosave_failures_.append(text);
+      Note("  autosave failed: " + text.toStdString());
+    });
+    QObject::connect(&form_.Recovery().Saver(), &Autosaver::kept, [this] { ++autosaved_; });
     form_.resize(1000, 700);
     form_.show();
     QCoreApplication::processEvents();
@@ -176,6 +191,8 @@ class Soak {
       std::fprintf(stderr, "soak: message at exit: %s\n", text.toUtf8().constData());
     });
     SetFileDialogHook([](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); });
+    SetClosedPictureHook([](QWidget*, const QList<RecoveryEntry>&) { return std::optional<int>(); });
+    QObject::disconnect(&form_.Recovery().Saver(), nullptr, nullptr, nullptr);
   }
 
   void Run(long events) {
@@ -207,8 +224,8 @@ class Soak {
   }
 
   void Summary() {
-    std::printf("soak: done, %ld events, %d windows made, %d opened pictures\n", g_index,
-                form_.State().DocumentCount, opened_);
+    std::printf("soak: done, %ld events, %d windows made, %d opened pictures, %d pictures autosaved\n",
+                g_index, form_.State().DocumentCount, opened_, autosaved_);
     for (const auto& [text, count] : messages_) {
       std::printf("  message x%d: %s\n", count, text.c_str());
     }
@@ -509,7 +526,7 @@ class Soak {
   }
 
   void FileEvent() {
-    switch (Pick(8)) {
+    switch (Pick(10)) {
       case 0:
       case 1:
       case 2:
@@ -537,16 +554,66 @@ class Soak {
         form_.HelpAboutItem->trigger();
         break;
       }
-      default:
+      case 7:
         Note("Copy");
         form_.CopyItem->trigger();
         break;
+      case 8:
+        Note("reopen closed picture");
+        form_.ReopenClosedItem->trigger();
+        break;
+      default:
+        // Autosave looks at the documents now, whatever gesture is under way.
+        Note("autosave");
+        form_.Recovery().Saver().Tick();
+        break;
+    }
+  }
+
+  void MeasureEvent() {
+    switch (Pick(6)) {
+      case 0:
+      case 1: {
+        const char* name = Pick(2) == 0 ? "ToolButton23" : "ToolButton24";
+        Note(std::string("tool ") + name);
+        if (QToolButton* b = form_.ToolButton(name)) b->click();
+        break;
+      }
+      case 2:
+        Note("View Grid");
+        form_.ViewGridItem->trigger();
+        break;
+      case 3:
+        Note("View Snap");
+        form_.ViewSnapItem->trigger();
+        break;
+      case 4:
+        Note("View Label rooms");
+        form_.ViewLabelRoomsItem->trigger();
+        break;
+      default: {
+        static const char* const entries[] = {"1",   "10",  "12.5",     "1000",
+                                              "0",   "abc", "１２．５", "0.001"};
+        const char* entry = entries[Pick(std::size(entries))];
+        Note(std::string("View Scale '") + entry + "'");
+        // The dialog is modal: answered from inside its own loop, cancelled if refused.
+        QTimer::singleShot(0, &form_, [entry] {
+          if (auto* d = qobject_cast<TScaleDialog*>(QApplication::activeModalWidget())) {
+            d->Entry()->setText(QString::fromUtf8(entry));
+            d->accept();
+            if (d->isVisible()) d->reject();
+          }
+        });
+        form_.ViewScaleItem->trigger();
+        break;
+      }
     }
   }
 
   void Step() {
     const unsigned r = Pick(100);
-    if (r < 45) PointerEvent();
+    if (r < 43) PointerEvent();
+    else if (r < 45) MeasureEvent();
     else if (r < 57) Drag();
     else if (r < 65) ToolEvent();
     else if (r < 70) SizeBoxEvent();
@@ -563,7 +630,7 @@ class Soak {
                                       toolHingedDoor, toolThinLine, toolRectangle, toolEllipse,
                                       toolRoundRect, toolPlants, toolToiletSide, toolToiletUpright,
                                       toolFill, toolDoorA, toolDoorB, toolCarUpright, toolOpening,
-                                      toolText, toolCarSide};
+                                      toolText, toolCarSide, toolArea, toolDimension};
     return ids.count(t) != 0;
   }
 
@@ -609,8 +676,14 @@ class Soak {
       if (!v || !v->SurfacePtr()) Fail("an open window without a surface");
       if (!seen.insert(v->SurfacePtr().get()).second) Fail("two windows share a surface");
     }
+    // A region shows tinted on one surface at most, and only while the state says so.
+    int tinted = 0;
+    for (TMDIChild* c : open) tinted += c->View() && c->View()->Overlay().region ? 1 : 0;
+    if (tinted > 1 || (tinted == 1 && !s.RegionShown)) Fail("a stale region highlight");
     // The commands that need a document are enabled exactly when there is one.
     if (form_.FileCloseItem->isEnabled() != !open.isEmpty()) Fail("Close enabled wrongly");
+    // Writing to a temporary folder has no reason to fail.
+    if (!autosave_failures_.isEmpty()) Fail(autosave_failures_[0].toStdString());
   }
 
   TMainForm form_;
@@ -621,6 +694,8 @@ class Soak {
   QStringList corpus_;
   Qt::MouseButtons held_;
   std::map<std::string, int> messages_;
+  QStringList autosave_failures_;
+  int autosaved_ = 0;
   int opened_ = 0;
   int last_count_ = 0;
   QElapsedTimer clock_;
@@ -656,6 +731,9 @@ int main(int argc, char** argv) {
   int qargc = 1;
   SoakApplication app(qargc, argv);
   QApplication::setApplicationName(QStringLiteral("Ranoveh"));
+  // The grid, snapping and scale the run picks are kept here, never in the user's settings.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   std::printf("soak: seed %llu, %ld events\n", g_seed, events);
   Soak soak(g_seed, trace);
   soak.Run(events);

@@ -134,7 +134,8 @@ class MainFormTest : public QObject {
     QCOMPARE(form->Panel4->Color(), QColor(128, 0, 0));
     QVERIFY(form->Label5->text().isEmpty());
     QVERIFY(form->ToolButton("ToolButton1")->isChecked());
-    QCOMPARE(form->ToolButtonGroup->buttons().size(), 16);
+    // The sixteen classic tools and the two measure tools.
+    QCOMPARE(form->ToolButtonGroup->buttons().size(), 18);
     QCOMPARE(NineEnabled(), QList<bool>(9, true));
     QVERIFY(!form->StaticText1->isEnabled());
     QCOMPARE(form->ComboBox1->currentText(), QStringLiteral("7"));

@@ -62,7 +62,11 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 # Starts Xvfb on a free display (it reports the number itself, no guessing) and sets DISPLAY.
+# The program keeps its settings and its pictures in the work folder, never in the user's.
 start_x() {
+  export XDG_CONFIG_HOME="$WORK/config"
+  mkdir -p "$XDG_CONFIG_HOME"
+  export XDG_STATE_HOME="$WORK/state"
   local fifo="$WORK/displayfd"
   : >"$fifo"
   Xvfb -displayfd 5 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
@@ -96,6 +100,11 @@ start_app() {
   PIDS+=($APP_PID)
   MAIN_WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ranoveh$' | head -1) || true
   [ -n "$MAIN_WIN" ] || die "no main window"
+  locate_layout
+}
+
+# The layout of the main window MAIN_WIN just started, as start_app describes it.
+locate_layout() {
   if [ -z "${X11_WM:-}" ]; then
     xdotool windowmove --sync "$MAIN_WIN" 0 0
     xdotool windowsize --sync "$MAIN_WIN" $SCREEN_W $SCREEN_H
@@ -128,7 +137,7 @@ declare -A TOOL_X=(
   [ToolButton1]=11 [ToolButton6]=34 [ToolButton3]=57 [ToolButton20]=80 [ToolButton4]=103
   [ToolButton16]=126 [ToolButton2]=149 [ToolButton5]=172 [ToolButton7]=195 [ToolButton8]=218
   [ToolButton14]=241 [ToolButton19]=264 [ToolButton15]=287 [ToolButton21]=310
-  [ToolButton11]=357 [ToolButton10]=380
+  [ToolButton11]=357 [ToolButton10]=380 [ToolButton23]=691 [ToolButton24]=714
 )
 
 click_at() {
@@ -163,6 +172,15 @@ menu_focus() {
   xdotool mousemove 640 $((${PANEL:-40} + 20))
   timeout 5 xdotool windowfocus --sync "$MAIN_WIN" || true
   sleep 0.2
+}
+
+# 表示 by keyboard: Alt+V, then the item's letter.
+view_menu() {
+  menu_focus
+  xdotool key alt+v
+  sleep 0.3
+  xdotool key "$1"
+  sleep 0.3
 }
 
 # Runs one line of a gesture script (see x11_check.cpp) on the real program.
@@ -262,6 +280,20 @@ drive() {
     xdotool key c
     sleep 0.3
     ;;
+  scale)
+    view_menu s
+    wait_dialog
+    [ "$(xdotool getwindowname "$DIALOG")" = "縮尺" ] || die "the scale dialog is not captioned 縮尺"
+    timeout 5 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$1"
+    xdotool key Return
+    wait_no_dialog
+    ;;
+  showgrid) view_menu g ;;
+  snap) view_menu a ;;
+  labels) view_menu j ;;
   *) die "unknown script line $op" ;;
   esac
 }
