@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "documents/image_files.h"
@@ -47,14 +48,20 @@ bool LargeGif(const std::uint8_t* d, std::size_t n) {
   return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The file each input is written to, removed when the run ends.
+const QString& InputPath() {
   static const QString path = [] {
     const QString shm = QStringLiteral("/dev/shm");
     return (QDir(shm).exists() ? shm : QDir::tempPath()) +
            QStringLiteral("/ranoveh-fuzz-%1.png").arg(QCoreApplication::applicationPid());
   }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QString& path = InputPath();
   QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   {
     // As for BMP files: a huge announced picture is passed over to keep each run short.
@@ -78,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   rv::fuzz::StartQt();
+  std::atexit([] { QFile::remove(InputPath()); });
   return 0;
 }
