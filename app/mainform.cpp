@@ -14,13 +14,16 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/accessibility.h"
 #include "app/active_form.h"
 #include "app/command_line.h"
+#include "app/file_drop.h"
 #include "app/file_commands.h"
 #include "app/fonts.h"
 #include "app/form_style.h"
 #include "app/measure_menu.h"
 #include "app/messages.h"
+#include "app/recovery_ui.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
@@ -55,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildClientArea();
   BuildStatusBar();
   measure_ = new TMeasureMenu(*this);
+  recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
   about_box_ = new TAboutBox(this);
   about_box_->hide();
@@ -64,11 +68,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   forms_ = new TActiveFormWatcher({this, about_box_}, this);
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
+
+  AcceptFileDrops(*this);
+  SetUpAccessibility(*this);
 }
 
 TMainForm::~TMainForm() {
   FormDestroy();
   qApp->removeEventFilter(this);
+  recovery_->Shutdown();
   // Document windows go first, while every member they might reach is still alive.
   // Closed ones awaiting their deferred delete are no longer listed by the area: find them all.
   for (TMDIChild* w : mdi_area_->findChildren<TMDIChild*>()) {
@@ -90,6 +98,7 @@ void TMainForm::showEvent(QShowEvent* e) {
 void TMainForm::FormShow() {
   ColorGrid1Change();
   if (!OpenFilesLater(*this, start_files_)) FileNewItemClick();
+  recovery_->OfferLeftoversLater();
   state_.PenSize = ParseInteger(ComboBox1->currentText().toStdString());
   state_.CurrentTool = toolFrame;
 }
@@ -142,6 +151,7 @@ void TMainForm::FileNewItemClick() {
   child->show();
   mdi_area_->setActiveSubWindow(child);
   surface->SetControlSize(view->width(), view->height());
+  recovery_->Track(*child, n, surface);
   state_.ActiveImage = surface;
   setWindowTitle(QStringLiteral("Ranoveh"));
   state_.DocumentCount = n;
@@ -205,7 +215,9 @@ void TMainForm::FileOpenItemClick() { OpenPictureCommand(*this); }
 void TMainForm::FileSaveItemClick() { SavePictureCommand(*this); }
 void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
+void TMainForm::ReopenClosedItemClick() { recovery_->ReopenClosed(); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
+void TMainForm::PasteItemClick() { PastePictureCommand(*this); }
 
 // ---- View menu: scale, grid and room labels ----
 

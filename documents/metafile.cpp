@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "documents/metafile_gdi.h"
 #include "documents/metafile_player.h"
 #include "drawing/canvas.h"
 
@@ -11,6 +13,43 @@ namespace rv {
 namespace {
 
 constexpr std::uint16_t kWmfSetWindowExt = 0x020C;
+
+// Whether a record's raster operation reads what is drawn already.
+bool ReadsBack(const MetaRecord& rec, MetafileFormat format) {
+  const auto u32_at = [&](std::size_t at) -> std::optional<std::uint32_t> {
+    if (rec.params.size() < at + 4) return std::nullopt;
+    return LoadU32(rec.params.data() + at);
+  };
+  const auto rop3_reads = [&](std::size_t at) {
+    const auto rop = u32_at(at);
+    return rop && meta::Rop3UsesDest(meta::Rop3Index(*rop));
+  };
+  const auto rop2_reads = [&](std::optional<std::uint32_t> rop2) {
+    return rop2 && meta::Rop3UsesDest(meta::Rop2AsRop3(static_cast<int>(*rop2 & 0xFFFF)));
+  };
+  if (format == MetafileFormat::Emf) {
+    switch (rec.type) {
+      case 20: return rop2_reads(u32_at(0));  // SetROP2
+      case 76: case 77: return rop3_reads(32);  // BitBlt, StretchBlt
+      case 81: return rop3_reads(60);  // StretchDIBits
+      case 73: case 78: case 79: case 114: case 116: return true;  // InvertRgn, masks, blends
+      default: return false;
+    }
+  }
+  switch (rec.type) {
+    case 0x0104: return rec.params.size() >= 2 && rop2_reads(LoadU16(rec.params.data()));
+    case 0x061D: case 0x0940: case 0x0B41: case 0x0F43: return rop3_reads(0);
+    case 0x012A: return true;
+    default: return false;
+  }
+}
+
+bool ReadsBack(const std::vector<MetaRecord>& records, MetafileFormat format) {
+  for (const MetaRecord& rec : records) {
+    if (ReadsBack(rec, format)) return true;
+  }
+  return false;
+}
 
 int ClampSide(double v) {
   if (!(v > 0)) return 0;
@@ -57,10 +96,7 @@ std::unique_ptr<MetafileGraphic> MetafileGraphic::Decode(const QByteArray& file)
     }
     g->wmf_ = std::move(wmf);
   }
-  // Play every record once on a tiny image, so a damaged record fails the reading.
-  QImage probe(1, 1, QImage::Format_RGB32);
-  QPainter p(&probe);
-  g->Play(p, QRectF(0, 0, std::max(g->width_, 1), std::max(g->height_, 1)));
+  g->reads_back_ = ReadsBack(g->emf_ ? g->emf_->records : g->wmf_->records, g->format_);
   return g;
 }
 
@@ -84,12 +120,31 @@ void MetafileGraphic::Play(QPainter& painter, const QRectF& target) const {
 void MetafileGraphic::Paint(QPainter& painter, QPoint topLeft) const {
   if (width_ <= 0 || height_ <= 0) return;
   const QRectF target(topLeft, QSizeF(width_, height_));
+  const QPaintDevice* device = painter.device();
+  if (reads_back_ && device && device->devType() != QInternal::Image) {
+    // Raster operations read pixels back, which only an image can give: the visible part
+    // is played onto a white one first.
+    QRectF shown = target;
+    if (painter.hasClipping()) shown &= painter.clipBoundingRect();
+    const QRect area = shown.toAlignedRect();
+    if (area.isEmpty() || static_cast<std::int64_t>(area.width()) * area.height() > TBitmap::kMaxPixels) return;
+    QImage layer(area.size(), QImage::Format_RGB32);
+    if (layer.isNull()) return;
+    layer.fill(Qt::white);
+    {
+      QPainter lp(&layer);
+      lp.translate(-area.topLeft());
+      Paint(lp, topLeft);
+    }
+    painter.drawImage(area.topLeft(), layer);
+    return;
+  }
   painter.save();
   painter.setClipRect(target, Qt::IntersectClip);
   try {
     Play(painter, target);
   } catch (const EngineError&) {
-    // Checked when the file was read; nothing more to show.
+    // Damaged records are passed over while playing; nothing more to show.
   }
   painter.restore();
 }

@@ -12,8 +12,8 @@ namespace rv {
 
 class MetafileGraphic : public DisplayableGraphic {
  public:
-  // The format follows the content. Throws EngineError naming what is wrong; every record
-  // is played once here so a damaged one is reported on reading, not while painting.
+  // The format follows the content. Throws EngineError naming what is wrong when the
+  // file's structure cannot be followed; a damaged record only draws nothing.
   static std::unique_ptr<MetafileGraphic> Decode(const QByteArray& file);
 
   GraphicKind Kind() const override { return GraphicKind::Metafile; }
@@ -40,6 +40,8 @@ class MetafileGraphic : public DisplayableGraphic {
   std::shared_ptr<const WmfFile> wmf_;
   int width_ = 0;
   int height_ = 0;
+  // The file has raster operations that read back what is drawn.
+  bool reads_back_ = false;
 };
 
 }  // namespace rv

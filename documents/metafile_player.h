@@ -1,6 +1,6 @@
 // Plays EMF and WMF records onto a QPainter: the picture's frame lands on `target`.
-// Records were size-checked by the reader; a record whose fields do not fit throws
-// EngineError, and the player never reads outside a record.
+// Records were size-checked by the reader; a record whose fields do not fit draws what
+// it could and the rest plays. The player never reads outside a record.
 #pragma once
 
 #include <QPainter>

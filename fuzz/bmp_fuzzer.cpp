@@ -3,6 +3,7 @@
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (rv::fuzz::TooLargeBmp(data, size, 14)) return 0;
   try {
     auto bmp = rv::DecodeBmp(rv::Bytes(data, size));
     const QByteArray again = rv::EncodeBmp(*bmp);

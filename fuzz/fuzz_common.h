@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
+#include <cstddef>
 
 namespace rv::fuzz {
 
@@ -14,6 +15,21 @@ inline void StartQt() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
+}
+
+// Work per input is capped: a few bytes of run-length data can describe a picture of
+// millions of pixels, and filling one on every run leaves no time to find faults. The
+// readers' own size limits are checked by the tests. `at` is where the info header is.
+inline bool TooLargeBmp(const std::uint8_t* data, std::size_t size, std::size_t at) {
+  constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 20;
+  if (size < at + 12) return false;
+  const auto u16 = [&](std::size_t i) { return std::int64_t{data[i]} | (std::int64_t{data[i + 1]} << 8); };
+  const auto i32 = [&](std::size_t i) {
+    return static_cast<std::int64_t>(static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(u16(i)) | (static_cast<std::uint32_t>(u16(i + 2)) << 16)));
+  };
+  if (u16(at) == 12) return u16(at + 4) * u16(at + 6) > kMaxFuzzPixels;
+  return std::abs(i32(at + 4)) * std::abs(i32(at + 8)) > kMaxFuzzPixels;
 }
 
 }  // namespace rv::fuzz

@@ -6,119 +6,10 @@
 #include "documents/clipboard.h"
 #include "documents/metafile.h"
 #include "documents/picture_io.h"
-#include "test_util.h"
+#include "metafile_writer.h"
 
 namespace rv::test {
 namespace {
-
-// ---- EMF writing ----
-
-struct Emf {
-  std::vector<QByteArray> records;
-  Emf& rec(std::uint32_t type, const QByteArray& params) {
-    Le r;
-    r.u32(type).u32(static_cast<std::uint32_t>(8 + params.size())).bytes(params);
-    records.push_back(r.b);
-    return *this;
-  }
-  Emf& rec(std::uint32_t type, std::initializer_list<std::int32_t> v) {
-    Le p;
-    for (std::int32_t x : v) p.i32(x);
-    return rec(type, p.b);
-  }
-  // 100 x 100 pixels on a 96-dpi reference device.
-  QByteArray file() const {
-    Le h;
-    h.i32(0).i32(0).i32(99).i32(99);          // bounds
-    h.i32(0).i32(0).i32(2646).i32(2646);      // frame, 0.01 mm
-    h.u32(0x464D4520).u32(0x10000);           // signature, version
-    std::uint32_t total = 88;
-    for (const auto& r : records) total += static_cast<std::uint32_t>(r.size());
-    total += 20;
-    h.u32(total).u32(static_cast<std::uint32_t>(records.size() + 2)).u16(8).u16(0);
-    h.u32(0).u32(0).u32(0);                   // description, palette
-    h.i32(960).i32(960).i32(254).i32(254);    // device pixels and millimetres
-    Le out;
-    out.u32(1).u32(88).bytes(h.b);
-    for (const auto& r : records) out.bytes(r);
-    out.u32(14).u32(20).u32(0).u32(16).u32(20);
-    return out.b;
-  }
-};
-
-QByteArray Points16(std::initializer_list<std::pair<int, int>> pts) {
-  Le p;
-  p.i32(0).i32(0).i32(0).i32(0).u32(static_cast<std::uint32_t>(pts.size()));
-  for (auto [x, y] : pts) p.i16(x).i16(y);
-  return p.b;
-}
-
-// A solid brush and a null pen, selected.
-Emf& Solid(Emf& e, std::uint32_t colorref, std::uint32_t handle = 1) {
-  e.rec(39, {static_cast<std::int32_t>(handle), 0, static_cast<std::int32_t>(colorref), 0});
-  e.rec(37, {static_cast<std::int32_t>(handle)});
-  e.rec(37, {static_cast<std::int32_t>(0x80000008)});  // NULL_PEN
-  return e;
-}
-
-// A 24-bit DIB, `w` x 1, colours as 0x00RRGGBB.
-std::pair<QByteArray, QByteArray> Dib24(const std::vector<std::uint32_t>& px) {
-  Le bmi;
-  bmi.u32(40).i32(static_cast<std::int32_t>(px.size())).i32(1).u16(1).u16(24).u32(0).u32(0)
-      .i32(0).i32(0).u32(0).u32(0);
-  Le bits;
-  for (std::uint32_t c : px) bits.u8(c).u8(c >> 8).u8(c >> 16);
-  bits.pad4();
-  return {bmi.b, bits.b};
-}
-
-QByteArray StretchDibits(int x, int y, int w, int h, const std::vector<std::uint32_t>& px) {
-  auto [bmi, bits] = Dib24(px);
-  const std::uint32_t fixed = 8 + 72;
-  Le p;
-  p.i32(0).i32(0).i32(0).i32(0);
-  p.i32(x).i32(y).i32(0).i32(0).i32(static_cast<std::int32_t>(px.size())).i32(1);
-  p.u32(fixed).u32(static_cast<std::uint32_t>(bmi.size()))
-      .u32(fixed + static_cast<std::uint32_t>(bmi.size())).u32(static_cast<std::uint32_t>(bits.size()));
-  p.u32(0).u32(0x00CC0020).i32(w).i32(h);
-  p.bytes(bmi).bytes(bits);
-  return p.b;
-}
-
-QByteArray ExtTextOutW(int x, int y, const QString& text) {
-  const std::uint32_t fixed = 8 + 68;
-  Le p;
-  p.i32(0).i32(0).i32(0).i32(0).u32(1).f32(1).f32(1);
-  p.i32(x).i32(y).u32(static_cast<std::uint32_t>(text.size())).u32(fixed).u32(0);
-  p.i32(0).i32(0).i32(-1).i32(-1).u32(0);
-  for (QChar c : text) p.u16(c.unicode());
-  p.pad4();
-  return p.b;
-}
-
-QByteArray Font(std::uint32_t handle, int height) {
-  Le p;
-  p.u32(handle).i32(height).i32(0).i32(0).i32(0).i32(400).u8(0).u8(0).u8(0).u8(1).u32(0);
-  const QString face = "IPAPGothic";
-  for (int i = 0; i < 32; ++i) p.u16(i < face.size() ? face[i].unicode() : 0);
-  return p.b;
-}
-
-struct Expect {
-  int x, y;
-  QRgb color;
-};
-
-void CheckPixels(const QImage& img, const std::vector<Expect>& want) {
-  for (const Expect& e : want) {
-    const QRgb got = img.pixel(e.x, e.y);
-    EXPECT_EQ(got & 0xFFFFFF, e.color & 0xFFFFFF)
-        << "at " << e.x << "," << e.y << " got " << std::hex << got;
-  }
-}
-
-constexpr QRgb kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF,
-               kYellow = 0xFFFF00, kMagenta = 0xFF00FF, kBlack = 0;
 
 TEST(EmfPlay, RecordsDrawWhereTheyShould) {
   const struct {
@@ -241,13 +132,6 @@ TEST(EmfPlay, RecordsDrawWhereTheyShould) {
   }
 }
 
-int DarkPixels(const QImage& img, QRect area) {
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) n += qGray(img.pixel(x, y)) < 128;
-  return n;
-}
-
 TEST(EmfPlay, TextLandsAtItsReferencePoint) {
   Emf e;
   e.rec(82, Font(3, -24)).rec(37, {3}).rec(18, {1});  // transparent background
@@ -290,21 +174,10 @@ TEST(EmfPlay, DisplaySizeChangesWithSetSizeAndScalesTheDrawing) {
   EXPECT_EQ(pic.Width(), 0);
 }
 
-TEST(EmfRead, DamagedFilesSayWhichRecord) {
-  const QByteArray good = [] {
-    Emf e;
-    Solid(e, 0xFF).rec(86, Points16({{0, 0}, {10, 0}, {0, 10}}));
-    return e.file();
-  }();
-  ASSERT_NO_THROW(MetafileGraphic::Decode(good));
-  const auto with = [](std::function<void(Emf&)> f) {
-    Emf e;
-    f(e);
-    return e.file();
-  };
+TEST(EmfRead, BrokenStructureIsRefusedWithItsReason) {
   Le past_end;
   past_end.u32(43).u32(0x7FFFFFF0).i32(0).i32(0);
-  QByteArray size_past_end = with([](Emf&) {});
+  QByteArray size_past_end = Emf().file();
   size_past_end.insert(88, past_end.b);
   const struct {
     const char* what;
@@ -313,102 +186,72 @@ TEST(EmfRead, DamagedFilesSayWhichRecord) {
   } cases[] = {
       {"not an EMF", QByteArray(100, 'x'), "ﾍｯﾀﾞｰ"},
       {"record size past the end", size_past_end, "大きさ"},
-      {"polygon count past the record",
-       with([](Emf& e) {
-         Le p;
-         p.i32(0).i32(0).i32(0).i32(0).u32(1000).i16(0).i16(0);
-         e.rec(86, p.b);
-       }),
-       "種類 86"},
-      {"polypolygon counts not adding up",
-       with([](Emf& e) {
-         Le p;
-         p.i32(0).i32(0).i32(0).i32(0).u32(1).u32(1).u32(0xFFFFFFFF);
-         p.i16(0).i16(0);
-         e.rec(91, p.b);
-       }),
-       "種類 91"},
-      {"text string outside the record",
-       with([](Emf& e) {
-         QByteArray t = ExtTextOutW(0, 0, "abc");
-         t[36] = '\x7F';  // offString
-         e.rec(84, t);
-       }),
-       "種類 84"},
-      {"DIB offset outside the record",
-       with([](Emf& e) {
-         QByteArray t = StretchDibits(0, 0, 1, 1, {0});
-         t[40] = '\x7F';  // offBmiSrc
-         e.rec(81, t);
-       }),
-       "種類 81"},
-      {"DIB of absurd size",
-       with([](Emf& e) {
-         QByteArray t = StretchDibits(0, 0, 1, 1, {0});
-         Le big;
-         big.i32(1 << 20).i32(1 << 20);
-         t.replace(72 + 4, 8, big.b);
-         e.rec(81, t);
-       }),
-       "大きすぎます"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      MetafileGraphic::Decode(c.bytes);
-      ADD_FAILURE() << "accepted";
-    } catch (const EngineError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.msg), std::string::npos) << e.what();
-    }
+    EXPECT_NE(Message([&] { MetafileGraphic::Decode(c.bytes); }).find(c.msg), std::string::npos);
   }
   // Every cut of a good file fails cleanly or plays what is there.
+  Emf e;
+  Solid(e, 0xFF).rec(86, Points16({{0, 0}, {10, 0}, {0, 10}}));
+  const QByteArray good = e.file();
   for (qsizetype n = 0; n < good.size(); ++n) {
     try {
-      MetafileGraphic::Decode(good.left(n));
+      MetafileGraphic::Decode(good.left(n))->Render();
     } catch (const EngineError&) {
     }
   }
 }
 
-// ---- WMF writing ----
-
-struct Wmf {
-  std::vector<QByteArray> records;
-  Wmf& rec(std::uint16_t fn, std::initializer_list<int> words) {
-    Le r;
-    r.u32(static_cast<std::uint32_t>(3 + words.size())).u16(fn);
-    for (int w : words) r.i16(w);
-    records.push_back(r.b);
-    return *this;
+TEST(EmfPlay, ADamagedRecordDrawsNothingAndTheRestPlays) {
+  const struct {
+    const char* what;
+    std::function<void(Emf&)> damaged;
+  } cases[] = {
+      {"polygon count past the record",
+       [](Emf& e) {
+         Le p;
+         p.i32(0).i32(0).i32(0).i32(0).u32(1000).i16(0).i16(0);
+         e.rec(86, p.b);
+       }},
+      {"polypolygon counts not adding up",
+       [](Emf& e) {
+         Le p;
+         p.i32(0).i32(0).i32(0).i32(0).u32(1).u32(1).u32(0xFFFFFFFF);
+         p.i16(0).i16(0);
+         e.rec(91, p.b);
+       }},
+      {"text string outside the record",
+       [](Emf& e) {
+         QByteArray t = ExtTextOutW(0, 0, "abc");
+         t[36] = '\x7F';  // offString
+         e.rec(84, t);
+       }},
+      {"DIB offset outside the record",
+       [](Emf& e) {
+         QByteArray t = StretchDibits(0, 0, 1, 1, {0});
+         t[40] = '\x7F';  // offBmiSrc
+         e.rec(81, t);
+       }},
+      {"DIB of absurd size",
+       [](Emf& e) {
+         QByteArray t = StretchDibits(0, 0, 1, 1, {0});
+         Le big;
+         big.i32(1 << 20).i32(1 << 20);
+         t.replace(72 + 4, 8, big.b);
+         e.rec(81, t);
+       }},
+      {"record shorter than its fields", [](Emf& e) { e.rec(43, {10, 10}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Emf e;
+    c.damaged(e);
+    Solid(e, 0xFF).rec(43, {50, 50, 90, 90});
+    std::unique_ptr<MetafileGraphic> g;
+    ASSERT_NO_THROW(g = MetafileGraphic::Decode(e.file()));
+    CheckPixels(g->Render(), {{70, 70, kRed}, {20, 20, kWhite}});
   }
-  Wmf& raw(std::uint16_t fn, const QByteArray& params) {
-    Le r;
-    r.u32(static_cast<std::uint32_t>(3 + params.size() / 2)).u16(fn).bytes(params);
-    records.push_back(r.b);
-    return *this;
-  }
-  // Placeable: (0,0)-(200,200) at 192 units per inch, so 100 x 100 pixels.
-  QByteArray file(bool placeable = true) const {
-    Le out;
-    if (placeable) {
-      out.u32(0x9AC6CDD7).u16(0).i16(0).i16(0).i16(200).i16(200).u16(192).u32(0).u16(0);
-    }
-    std::uint32_t words = 9 + 3;
-    for (const auto& r : records) words += static_cast<std::uint32_t>(r.size() / 2);
-    out.u16(1).u16(9).u16(0x0300).u32(words).u16(8).u32(0).u16(0);
-    for (const auto& r : records) out.bytes(r);
-    out.u32(3).u16(0);
-    return out.b;
-  }
-};
-
-Wmf& WmfSolid(Wmf& w, std::uint32_t colorref) {
-  // Objects take the lowest free slot: the brush 0, the pen 1.
-  w.rec(0x02FC, {0, static_cast<int>(colorref & 0xFFFF), static_cast<int>(colorref >> 16), 0});
-  w.rec(0x012D, {0});
-  w.rec(0x02FA, {5, 0, 0, 0, 0});
-  w.rec(0x012D, {1});
-  return w;
 }
 
 TEST(WmfPlay, RecordsDrawWhereTheyShould) {
@@ -507,10 +350,6 @@ TEST(WmfRead, DamagedFilesSayWhatIsWrong) {
   zero_size.replace(22 + 18, 4, QByteArray(4, '\0'));
   QByteArray past_end = good;
   past_end.replace(22 + 18, 4, QByteArray::fromHex("ffff0000"));
-  Wmf bad_poly;
-  bad_poly.rec(0x0324, {500, 0, 0});
-  Wmf bad_pp;
-  bad_pp.rec(0x0538, {3000});
   const struct {
     const char* what;
     QByteArray bytes;
@@ -519,25 +358,25 @@ TEST(WmfRead, DamagedFilesSayWhatIsWrong) {
       {"not a metafile", QByteArray(40, 'z'), "ﾍｯﾀﾞｰ"},
       {"record of zero size", zero_size, "大きさ"},
       {"record past the end", past_end, "大きさ"},
-      {"polygon count past the record", bad_poly.file(), "0x0324"},
-      {"polypolygon counts past the record", bad_pp.file(), "0x0538"},
       {"cut in a record", good.left(good.size() - 10), "大きさ"},
       {"cut in the header", good.left(30), "途中で切れています"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      MetafileGraphic::Decode(c.bytes);
-      ADD_FAILURE() << "accepted";
-    } catch (const EngineError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.msg), std::string::npos) << e.what();
-    }
+    EXPECT_NE(Message([&] { MetafileGraphic::Decode(c.bytes); }).find(c.msg), std::string::npos);
   }
   for (qsizetype n = 0; n < good.size(); ++n) {
     try {
-      MetafileGraphic::Decode(good.left(n));
+      MetafileGraphic::Decode(good.left(n))->Render();
     } catch (const EngineError&) {
     }
+  }
+  // Records whose counts run past them draw nothing; the rest plays.
+  for (const std::initializer_list<int>& bad : {std::initializer_list<int>{500, 0, 0}, {3000}}) {
+    Wmf d;
+    d.rec(bad.size() == 1 ? 0x0538 : 0x0324, bad);
+    WmfSolid(d, 0xFF).rec(0x041B, {180, 180, 100, 100});
+    CheckPixels(MetafileGraphic::Decode(d.file())->Render(), {{70, 70, kRed}, {20, 20, kWhite}});
   }
 }
 
