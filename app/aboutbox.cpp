@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include "app/sample_plan.h"
 #include "app/version.h"
@@ -28,7 +29,6 @@ TAboutBox::TAboutBox(QWidget* parent)
   ProgramIcon->setObjectName("ProgramIcon");
   ProgramIcon->setGeometry(16, 40, 321, 177);
   ProgramIcon->setScaledContents(true);
-  ProgramIcon->setPixmap(QPixmap::fromImage(SamplePicture()));
 
   Version = new QLabel(QStringLiteral("Version　") + ProgramVersion(), Panel1);
   Version->setObjectName("Version");
@@ -53,6 +53,13 @@ TAboutBox::TAboutBox(QWidget* parent)
   OKButton->raise();
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
   OKButton->setFocus();
+}
+
+void TAboutBox::showEvent(QShowEvent* e) {
+  // The plan is drawn with the drawing tools, which took a tenth of start-up for a dialog
+  // hardly ever opened: it is drawn when the dialog is first shown.
+  if (ProgramIcon->pixmap().isNull()) ProgramIcon->setPixmap(QPixmap::fromImage(SamplePicture()));
+  QDialog::showEvent(e);
 }
 
 QImage TAboutBox::SamplePicture() {

@@ -24,6 +24,9 @@ class TAboutBox : public QDialog {
   QLabel* ProductName;
   QLabel* Comments;
   QPushButton* OKButton;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace rv

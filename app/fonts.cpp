@@ -1,5 +1,6 @@
 #include "app/fonts.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
 #include <cmath>
@@ -27,9 +28,17 @@ QString ResolvedFamily(const TFont& f) { return QFontInfo(ToQFont(f)).family(); 
 }  // namespace
 
 QFont ProgramFont(int pixelSize) {
+  // A family that is not installed is looked for again, through fontconfig, for every size
+  // and weight the window uses: that was a good part of start-up. So "ＭＳ Ｐゴシック" is
+  // asked for only where it is installed; the same font is found either way.
+  static const QStringList families = [] {
+    const QString ms = QString::fromUtf8("ＭＳ Ｐゴシック");
+    QStringList list{QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")};
+    if (QFontDatabase::families().contains(ms)) list.prepend(ms);
+    return list;
+  }();
   QFont f;
-  f.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                 QStringLiteral("IPA Pゴシック")});
+  f.setFamilies(families);
   f.setPixelSize(pixelSize);
   return f;
 }

@@ -238,13 +238,21 @@ QImage ToolImage(int index) {
 }
 
 QIcon ToolIcon(int index) {
-  const QImage img = ToolImage(index);
+  // Every pixel is opaque or wholly transparent, so premultiplied is the same image, and the
+  // form pixmaps keep: they are made without a conversion.
+  const QImage img = ToolImage(index).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QIcon icon;
   if (img.isNull()) return icon;
   for (int factor : {1, 2, 3, 4}) {
-    // Whole factors with nearest-neighbour sampling keep every pixel square and sharp.
-    icon.addPixmap(QPixmap::fromImage(
-        img.scaled(N * factor, N * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    // Whole factors with each pixel repeated keep every pixel square and sharp. Done by hand:
+    // QImage::scaled took most of the time of making the tool bar.
+    QImage big(N * factor, N * factor, img.format());
+    for (int y = 0; y < N * factor; ++y) {
+      const QRgb* from = reinterpret_cast<const QRgb*>(img.constScanLine(y / factor));
+      QRgb* to = reinterpret_cast<QRgb*>(big.scanLine(y));
+      for (int x = 0; x < N * factor; ++x) to[x] = from[x / factor];
+    }
+    icon.addPixmap(QPixmap::fromImage(std::move(big)));
   }
   return icon;
 }

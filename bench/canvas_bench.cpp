@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -22,6 +23,18 @@ QImage WhiteImage(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(Qt::white);
   return img;
+}
+
+// The bytes a figure writes: its pixels (those no longer white after it is drawn once) times 4.
+std::int64_t FigureBytes(const std::uint32_t* px, std::size_t count) {
+  std::int64_t n = 0;
+  for (std::size_t i = 0; i < count; ++i) n += (px[i] & 0xFFFFFFu) != 0xFFFFFFu;
+  return n * 4;
+}
+
+// Reported as bytes_per_second, to set beside memset's below.
+void CountBytes(benchmark::State& state, std::int64_t per_iteration) {
+  state.SetBytesProcessed(state.iterations() * per_iteration);
 }
 
 void SetUpPainter(QPainter& p, int width) {
@@ -80,6 +93,7 @@ void CommitLine30_canvas(benchmark::State& state) {
     c.LineTo(3900, 2800);
     benchmark::DoNotOptimize(b.Bits());
   }
+  CountBytes(state, FigureBytes(b.Bits(), std::size_t{kW} * kH));
 }
 BENCHMARK(CommitLine30_canvas)->Name("CommitLine30/canvas")->Unit(benchmark::kMicrosecond);
 
@@ -91,6 +105,8 @@ void CommitLine30_qpainter(benchmark::State& state) {
     p.drawLine(100, 200, 3900, 2800);
     benchmark::DoNotOptimize(img.bits());
   }
+  CountBytes(state, FigureBytes(reinterpret_cast<const std::uint32_t*>(img.constBits()),
+                                std::size_t{kW} * kH));
 }
 BENCHMARK(CommitLine30_qpainter)->Name("CommitLine30/qpainter")->Unit(benchmark::kMicrosecond);
 
@@ -102,6 +118,7 @@ void CommitEllipse_canvas(benchmark::State& state) {
     c.Ellipse(200, 200, 3800, 2800);
     benchmark::DoNotOptimize(b.Bits());
   }
+  CountBytes(state, FigureBytes(b.Bits(), std::size_t{kW} * kH));
 }
 BENCHMARK(CommitEllipse_canvas)->Name("CommitEllipse/canvas")->Unit(benchmark::kMicrosecond);
 
@@ -114,6 +131,8 @@ void CommitEllipse_qpainter(benchmark::State& state) {
     p.drawEllipse(200, 200, 3599, 2599);
     benchmark::DoNotOptimize(img.bits());
   }
+  CountBytes(state, FigureBytes(reinterpret_cast<const std::uint32_t*>(img.constBits()),
+                                std::size_t{kW} * kH));
 }
 BENCHMARK(CommitEllipse_qpainter)
     ->Name("CommitEllipse/qpainter")
@@ -127,6 +146,7 @@ void CommitRoundRect_canvas(benchmark::State& state) {
     c.RoundRect(200, 200, 3800, 2800, 10, 10);
     benchmark::DoNotOptimize(b.Bits());
   }
+  CountBytes(state, FigureBytes(b.Bits(), std::size_t{kW} * kH));
 }
 BENCHMARK(CommitRoundRect_canvas)->Name("CommitRoundRect/canvas")->Unit(benchmark::kMicrosecond);
 
@@ -139,10 +159,25 @@ void CommitRoundRect_qpainter(benchmark::State& state) {
     p.drawRoundedRect(200, 200, 3599, 2599, 5, 5);
     benchmark::DoNotOptimize(img.bits());
   }
+  CountBytes(state, FigureBytes(reinterpret_cast<const std::uint32_t*>(img.constBits()),
+                                std::size_t{kW} * kH));
 }
 BENCHMARK(CommitRoundRect_qpainter)
     ->Name("CommitRoundRect/qpainter")
     ->Unit(benchmark::kMicrosecond);
+
+// The memory's own speed on the same bitmap, for the commits' bytes_per_second.
+void CommitMemset(benchmark::State& state) {
+  TBitmap b(kW, kH);
+  int v = 0x10;
+  for (auto _ : state) {
+    std::memset(b.Bits(), v, std::size_t{kW} * kH * 4);
+    v ^= 0x20;
+    benchmark::DoNotOptimize(b.Bits());
+  }
+  CountBytes(state, std::int64_t{kW} * kH * 4);
+}
+BENCHMARK(CommitMemset)->Name("CommitMemset/memset")->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------------
 // Flood fill on 4096 x 4096: an open white area, and a maze of 1-pixel corridors (a binary-tree

@@ -97,10 +97,20 @@ void TBitmap::SetSize(int width, int height) {
 
 void TBitmap::Assign(const TBitmap& other) {
   if (&other == this) return;
-  try {
-    pixels_ = other.pixels_;
-  } catch (const std::bad_alloc&) {
-    throw EngineError("ﾒﾓﾘが不足しています");
+  // The pixels are copied with memcpy, into the storage already there when the size is the
+  // same (an undo copy at every press): the vector's own copy goes through the allocator a
+  // pixel at a time.
+  if (pixels_.size() != other.pixels_.size()) {
+    std::vector<std::uint32_t, PixelAllocator> next;
+    try {
+      next.resize(other.pixels_.size());
+    } catch (const std::bad_alloc&) {
+      throw EngineError("ﾒﾓﾘが不足しています");
+    }
+    pixels_.swap(next);
+  }
+  if (!pixels_.empty()) {
+    std::memcpy(pixels_.data(), other.pixels_.data(), pixels_.size() * sizeof(std::uint32_t));
   }
   width_ = other.width_;
   height_ = other.height_;

@@ -44,6 +44,7 @@ struct RunFiller {
 
 // Clips runs to [lo, hi), sorts them and joins overlapping or touching ones.
 void Normalise(SpanList& s, i64 lo, i64 hi) {
+  if (s.empty()) return;
   if (s.size() == 1) {
     Span& r = s[0];
     r.x0 = std::max<i64>(r.x0, lo);
@@ -116,54 +117,68 @@ TRect TCanvas::Paint(SpanSource& figure) {
   if (y0 >= y1) return {};
   const RunFiller pen_fill(Pen.Color, Pen.Mode);
   const RunFiller brush_fill(Brush.Color, Pen.Mode);
-  SpanList pen, brush, brush_only;
-  const SpanList empty;
-  pen.reserve(8);
-  brush.reserve(8);
-  brush_only.reserve(8);
   i64 left = x_hi, right = x_lo, top = y1, bottom = y0;
-  for (i64 y = y0; y < y1;) {
-    pen.clear();
-    brush.clear();
-    figure.Row(y, pen, brush);
-    const i64 rows = std::clamp<i64>(figure.Repeat(y), 1, y1 - y);
-    if (pen.empty() && brush.empty()) {
-      y += rows;
-      continue;
+  if (figure.OnePenRun()) {
+    // Lines: a batch of rows at a time, each a single run to clip and fill.
+    if (pen_fill.noop) return {};
+    constexpr int kBatch = 128;
+    Range runs[kBatch];
+    for (i64 y = y0; y < y1; y += kBatch) {
+      const int n = static_cast<int>(std::min<i64>(kBatch, y1 - y));
+      figure.PenRuns(y, n, runs);
+      for (int i = 0; i < n; ++i) {
+        const i64 a = std::max(runs[i].lo, x_lo);
+        const i64 b = std::min(runs[i].hi + 1, x_hi);
+        if (a >= b) continue;
+        pen_fill(bmp_.ScanLine(static_cast<int>(y + i)) + a, static_cast<int>(b - a));
+        left = std::min(left, a);
+        right = std::max(right, b);
+        top = std::min(top, y + i);
+        bottom = y + i + 1;
+      }
     }
-    if (pen.size() == 1) {
-      Span& r = pen[0];
-      r.x0 = std::max<i64>(r.x0, x_lo);
-      r.x1 = std::min<i64>(r.x1, x_hi);
-      if (r.x0 >= r.x1) pen.clear();
-    } else if (!pen.empty()) {
+  } else {
+    SpanList pen, brush, brush_only;
+    const SpanList empty;
+    pen.reserve(8);
+    brush.reserve(8);
+    brush_only.reserve(8);
+    for (i64 y = y0; y < y1;) {
+      pen.clear();
+      brush.clear();
+      const i64 rows = std::clamp<i64>(figure.Row(y, pen, brush), 1, y1 - y);
+      if (pen.empty() && brush.empty()) {
+        y += rows;
+        continue;
+      }
       Normalise(pen, x_lo, x_hi);
-    }
-    if (!brush.empty()) Normalise(brush, x_lo, x_hi);
-    const SpanList* brush_runs = &brush;
-    if (!pen.empty() && !brush.empty()) {
-      Subtract(brush, pen, brush_only);
-      brush_runs = &brush_only;
-    }
-    const SpanList& pen_runs = pen_fill.noop ? empty : pen;
-    if (brush_fill.noop) brush_runs = &empty;
-    if (pen_runs.empty() && brush_runs->empty()) {
-      y += rows;
-      continue;
-    }
-    for (const SpanList* runs : {&pen_runs, brush_runs}) {
-      if (runs->empty()) continue;
-      left = std::min(left, runs->front().x0);
-      right = std::max(right, runs->back().x1);
-    }
-    top = std::min(top, y);
-    bottom = y + rows;
-    for (i64 r = 0; r < rows; ++r, ++y) {
-      std::uint32_t* row = bmp_.ScanLine(static_cast<int>(y));
-      for (const Span& s : pen_runs) pen_fill(row + s.x0, static_cast<int>(s.x1 - s.x0));
-      for (const Span& s : *brush_runs) brush_fill(row + s.x0, static_cast<int>(s.x1 - s.x0));
+      Normalise(brush, x_lo, x_hi);
+      const SpanList* brush_runs = &brush;
+      if (!pen.empty() && !brush.empty()) {
+        Subtract(brush, pen, brush_only);
+        brush_runs = &brush_only;
+      }
+      const SpanList& pen_runs = pen_fill.noop ? empty : pen;
+      if (brush_fill.noop) brush_runs = &empty;
+      if (pen_runs.empty() && brush_runs->empty()) {
+        y += rows;
+        continue;
+      }
+      for (const SpanList* runs : {&pen_runs, brush_runs}) {
+        if (runs->empty()) continue;
+        left = std::min(left, runs->front().x0);
+        right = std::max(right, runs->back().x1);
+      }
+      top = std::min(top, y);
+      bottom = y + rows;
+      for (i64 r = 0; r < rows; ++r, ++y) {
+        std::uint32_t* row = bmp_.ScanLine(static_cast<int>(y));
+        for (const Span& s : pen_runs) pen_fill(row + s.x0, static_cast<int>(s.x1 - s.x0));
+        for (const Span& s : *brush_runs) brush_fill(row + s.x0, static_cast<int>(s.x1 - s.x0));
+      }
     }
   }
+  StreamFence();
   if (left >= right || top >= bottom) return {};
   return Touch(TRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                      static_cast<int>(bottom)});

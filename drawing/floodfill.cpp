@@ -40,11 +40,59 @@ template <class T>
 using Buffer = std::unique_ptr<T, FreeDeleter>;
 
 template <class T>
-Buffer<T> Zeroed(std::size_t n) {
-  Buffer<T> b(static_cast<T*>(std::calloc(n == 0 ? 1 : n, sizeof(T))));
+Buffer<T> Allocate(std::size_t n) {
+  Buffer<T> b(static_cast<T*>(std::malloc((n == 0 ? 1 : n) * sizeof(T))));
   if (!b) throw EngineError("ﾒﾓﾘが不足しています");
   return b;
 }
+
+// The work space of a search: class and region bits for every row, and the queue of rows.
+// Only what the search reads before writing is cleared; a row's class and region bits are
+// written when the row is first classified.
+struct Scratch {
+  std::size_t bit_words = 0;  // room in cls and reg
+  std::size_t rows = 0;       // room in the per-row arrays
+  Buffer<u64> cls, reg;
+  Buffer<std::uint8_t> ready;
+  Buffer<int> dirty_lo, dirty_hi;
+  Buffer<int> queue;  // ring of h + 1 rows; a row is in it at most once
+  std::vector<u64> seeds;
+  std::vector<u64> fresh;  // pixels taken by the row being processed
+  std::vector<u64> none;   // a row without region pixels
+
+  void Prepare(int words, int h) {
+    const std::size_t need = static_cast<std::size_t>(words) * h;
+    if (need > bit_words) {
+      bit_words = 0;  // until both are in place, should either allocation fail
+      cls.reset();
+      reg.reset();
+      cls = Allocate<u64>(need);
+      reg = Allocate<u64>(need);
+      bit_words = need;
+    }
+    if (static_cast<std::size_t>(h) > rows) {
+      rows = 0;
+      ready = Allocate<std::uint8_t>(h);
+      dirty_lo = Allocate<int>(h);
+      dirty_hi = Allocate<int>(h);
+      queue = Allocate<int>(static_cast<std::size_t>(h) + 1);
+      rows = h;
+    }
+    std::memset(ready.get(), 0, static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+      dirty_lo.get()[y] = 1;  // not queued: lo > hi
+      dirty_hi.get()[y] = 0;
+    }
+    seeds.assign(static_cast<std::size_t>(words), 0);
+    fresh.assign(static_cast<std::size_t>(words), 0);
+    none.assign(static_cast<std::size_t>(words), 0);
+  }
+};
+
+// Fills keep their work space from one to the next: on a large picture, having the system
+// hand out and clear fresh pages for it took a quarter of a fill's time. For pictures beyond
+// 64 million pixels (two bit planes of 8 MB) it is given back after each fill.
+constexpr std::size_t kKeptScratchWords = std::size_t{1} << 20;
 
 void PaintCopy(std::uint32_t* p, int n, std::uint32_t v);
 
@@ -127,25 +175,16 @@ void Runs(const u64* bits, int first, int last, int limit, F&& run) {
 // the whole picture costs little more than an open one.
 class RegionFinder {
  public:
-  RegionFinder(const std::uint32_t* bits, int w, int h, std::uint32_t key, bool border)
+  RegionFinder(const std::uint32_t* bits, int w, int h, std::uint32_t key, bool border,
+               Scratch& scratch)
       : bits_(bits),
         w_(w),
         h_(h),
         words_((w + 63) / 64),
         key_(key),
         border_(border),
-        cls_(Zeroed<u64>(static_cast<std::size_t>(words_) * h)),
-        reg_(Zeroed<u64>(static_cast<std::size_t>(words_) * h)),
-        ready_(Zeroed<std::uint8_t>(static_cast<std::size_t>(h))),
-        dirty_lo_(Zeroed<int>(static_cast<std::size_t>(h))),
-        dirty_hi_(Zeroed<int>(static_cast<std::size_t>(h))),
-        queue_(Zeroed<int>(static_cast<std::size_t>(h) + 1)),
-        seeds_(static_cast<std::size_t>(words_)),
-        fresh_(static_cast<std::size_t>(words_)) {
-    for (int y = 0; y < h; ++y) {
-      dirty_lo_.get()[y] = 1;  // not queued: lo > hi
-      dirty_hi_.get()[y] = 0;
-    }
+        s_(scratch) {
+    s_.Prepare(words_, h);
   }
 
   // Paints region pixels with the value as they are found (only for painting that does not
@@ -160,7 +199,7 @@ class RegionFinder {
     if (!((cls[sx >> 6] >> (sx & 63)) & 1u)) return {};
     AddRun(sy, RunBegin(cls, sx), NextClear(cls, words_, sx, w_));
     while (count_ > 0) {
-      const int y = queue_.get()[head_];
+      const int y = s_.queue.get()[head_];
       head_ = head_ == h_ ? 0 : head_ + 1;
       --count_;
       Process(y);
@@ -170,18 +209,30 @@ class RegionFinder {
 
   // Calls run(a, b) for each run of region pixels in row y, left to right.
   template <class F>
-  void ForEachRun(int y, F&& run) const {
-    Runs(reg_.get() + static_cast<std::size_t>(y) * words_, 0, words_ - 1, w_, run);
+  void ForEachRun(int y, F&& run) {
+    if (Ready(y)) Runs(Reg(y), 0, words_ - 1, w_, run);
   }
 
-  // The region's bits, for a caller that keeps them; the finder is spent afterwards.
-  Buffer<u64> TakeRegion() { return std::move(reg_); }
+  // The region's bits, for a caller that keeps them; the finder and its scratch are spent
+  // afterwards.
+  Buffer<u64> TakeRegion() {
+    for (int y = 0; y < h_; ++y) {
+      if (!Ready(y)) std::memset(Reg(y), 0, static_cast<std::size_t>(words_) * sizeof(u64));
+    }
+    s_.bit_words = 0;
+    return std::move(s_.reg);
+  }
 
  private:
-  u64* Reg(int y) { return reg_.get() + static_cast<std::size_t>(y) * words_; }
+  bool Ready(int y) const { return s_.ready.get()[y] != 0; }
+  u64* Reg(int y) { return s_.reg.get() + static_cast<std::size_t>(y) * words_; }
+  // Region bits of a row that may not have been reached: none then.
+  const u64* RegOrNone(int y) {
+    return y >= 0 && y < h_ && Ready(y) ? Reg(y) : s_.none.data();
+  }
   const u64* Cls(int y) {
-    if (__builtin_expect(!ready_.get()[y], 0)) Classify(y);
-    return cls_.get() + static_cast<std::size_t>(y) * words_;
+    if (__builtin_expect(!Ready(y), 0)) Classify(y);
+    return s_.cls.get() + static_cast<std::size_t>(y) * words_;
   }
 
   void AddRun(int y, int a, int b) {
@@ -195,14 +246,14 @@ class RegionFinder {
   }
 
   void Enqueue(int y, int lo, int hi) {
-    int& dl = dirty_lo_.get()[y];
-    int& dh = dirty_hi_.get()[y];
+    int& dl = s_.dirty_lo.get()[y];
+    int& dh = s_.dirty_hi.get()[y];
     if (dl > dh) {
       dl = lo;
       dh = hi;
       int tail = head_ + count_;
       if (tail > h_) tail -= h_ + 1;
-      queue_.get()[tail] = y;
+      s_.queue.get()[tail] = y;
       ++count_;
     } else {
       if (lo < dl) dl = lo;
@@ -215,33 +266,44 @@ class RegionFinder {
   // to the class bits carries each seed up to the end of its run, and the same on the
   // bit-reversed words carries it down to the start.
   void Process(int y) {
-    int& dl = dirty_lo_.get()[y];
-    int& dh = dirty_hi_.get()[y];
+    int& dl = s_.dirty_lo.get()[y];
+    int& dh = s_.dirty_hi.get()[y];
     const int lo = dl;
     const int hi = dh;
     dl = 1;
     dh = 0;
     const u64* cls = Cls(y);
     u64* reg = Reg(y);
-    const u64* up = y > 0 ? Reg(y - 1) : nullptr;
-    const u64* down = y + 1 < h_ ? Reg(y + 1) : nullptr;
-    u64* seeds = seeds_.data();
-    bool any = false;
+    const u64* up = RegOrNone(y - 1);
+    const u64* down = RegOrNone(y + 1);
+    u64* seeds = s_.seeds.data();
+    u64* fresh = s_.fresh.data();
+    u64 any = 0;
     for (int i = lo; i <= hi; ++i) {
-      const u64 near = (up ? up[i] : 0) | (down ? down[i] : 0);
-      seeds[i] = cls[i] & ~reg[i] & near;
-      any |= seeds[i] != 0;
+      seeds[i] = cls[i] & ~reg[i] & (up[i] | down[i]);
+      any |= seeds[i];
     }
-    if (!any) return;
+    if (any == 0) return;
+    // Whether a run goes on below its lowest seed (a pixel of the class just below a seed
+    // that is not one): only then is the downward pass needed. Runs taken before are whole,
+    // so that pixel is not taken yet. In an open area no run does.
+    u64 below = 0;
+    u64 cls_before = lo > 0 ? cls[lo - 1] >> 63 : 0;
+    u64 seed_before = 0;
+    for (int i = lo; i <= hi; ++i) {
+      const u64 sd = seeds[i];
+      below |= sd & ((cls[i] << 1) | cls_before) & ~((sd << 1) | seed_before);
+      cls_before = cls[i] >> 63;
+      seed_before = sd >> 63;
+    }
     int first = INT_MAX, last = -1;
     auto take = [&](int i, u64 fill) {
-      const u64 fresh = fill & ~reg[i];
-      if (fresh == 0) return;
-      reg[i] |= fresh;
-      fresh_[i] |= fresh;
+      const u64 got = fill & ~reg[i];
+      if (got == 0) return;
+      reg[i] |= got;
+      fresh[i] |= got;
       if (i < first) first = i;
       if (i > last) last = i;
-      bounds_.Add(y, (i << 6) + __builtin_ctzll(fresh), (i << 6) + 64 - __builtin_clzll(fresh));
     };
     // Upwards: the carry out of a word continues the fill into the next.
     unsigned carry = 0;
@@ -258,7 +320,7 @@ class RegionFinder {
     }
     // Downwards, on the reversed words, from the high words to the low ones.
     carry = 0;
-    for (int i = hi; i >= 0; --i) {
+    for (int i = below != 0 ? hi : -1; i >= 0; --i) {
       const u64 sd = i >= lo ? seeds[i] : 0;
       if (i < lo && !carry) break;
       if (sd == 0 && !carry) continue;
@@ -271,16 +333,37 @@ class RegionFinder {
       take(i, Reverse(((sum ^ c) | rs) & c));
     }
     if (last < 0) return;
+    bounds_.Add(y, (first << 6) + __builtin_ctzll(fresh[first]),
+                (last << 6) + 64 - __builtin_clzll(fresh[last]));
     if (paint_bits_) {
       // The row was read when it was classified and is never read again, so its new region
       // pixels can be painted now, while they are still in the cache.
-      std::uint32_t* px = paint_bits_ + static_cast<std::size_t>(y) * w_;
-      Runs(fresh_.data(), first, last, w_,
-           [&](int a, int b) { PaintCopy(px + a, b - a, paint_value_); });
+      PaintFresh(paint_bits_ + static_cast<std::size_t>(y) * w_, fresh, first, last);
     }
-    std::fill(fresh_.begin() + first, fresh_.begin() + last + 1, u64{0});
+    std::fill(fresh + first, fresh + last + 1, u64{0});
     if (y > 0) Enqueue(y - 1, first, last);
     if (y + 1 < h_) Enqueue(y + 1, first, last);
+  }
+
+  // Paints the pixels of fresh words [first, last] of a row: whole words a run at a time,
+  // the others, such as the few pixels a maze of corridors gains at each visit, a pixel at a
+  // time, which beats finding their runs.
+  void PaintFresh(std::uint32_t* px, const u64* fresh, int first, int last) {
+    const std::uint32_t v = paint_value_;
+    int whole = -1;  // first word of a stretch of whole words
+    for (int i = first; i <= last; ++i) {
+      const u64 word = fresh[i];
+      if (word == ~u64{0}) {
+        if (whole < 0) whole = i;
+        continue;
+      }
+      if (whole >= 0) {
+        PaintCopy(px + (whole << 6), (i - whole) << 6, v);
+        whole = -1;
+      }
+      for (u64 b = word; b != 0; b &= b - 1) px[(i << 6) + __builtin_ctzll(b)] = v;
+    }
+    if (whole >= 0) PaintCopy(px + (whole << 6), std::min((last + 1) << 6, w_) - (whole << 6), v);
   }
 
   static u64 Reverse(u64 x) {
@@ -292,31 +375,35 @@ class RegionFinder {
   }
 
   [[gnu::noinline]] void Classify(int y) {
-    ready_.get()[y] = 1;
+    s_.ready.get()[y] = 1;
+    std::memset(Reg(y), 0, static_cast<std::size_t>(words_) * sizeof(u64));
     const std::uint32_t* px = bits_ + static_cast<std::size_t>(y) * w_;
-    u64* cls = cls_.get() + static_cast<std::size_t>(y) * words_;
+    u64* cls = s_.cls.get() + static_cast<std::size_t>(y) * words_;
     int x = 0;
     for (int i = 0; i < words_; ++i) {
       u64 m = 0;
       const int n = std::min(64, w_ - x);
 #ifdef __SSE2__
       if (n == 64) {
-        // The hardware prefetcher stops at page ends; ask for the pixels two kilobytes on.
-        _mm_prefetch(reinterpret_cast<const char*>(px + x + 512), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(px + x + 528), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(px + x + 544), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(px + x + 560), _MM_HINT_T0);
+        // The hardware prefetcher stops at page ends; ask for the pixels a page on (a
+        // measured optimum: half a page was a tenth slower on a large open fill).
+        _mm_prefetch(reinterpret_cast<const char*>(px + x + 1024), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(px + x + 1040), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(px + x + 1056), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(px + x + 1072), _MM_HINT_T0);
         const __m128i rgb = _mm_set1_epi32(static_cast<int>(kRgb));
         const __m128i key = _mm_set1_epi32(static_cast<int>(key_));
-        for (int k = 0; k < 64; k += 8) {
-          const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + k));
-          const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + k + 4));
-          const int ea =
-              _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(a, rgb), key)));
-          const int eb =
-              _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(b, rgb), key)));
-          m |= static_cast<u64>(ea | (eb << 4)) << k;
-        }
+        const auto same = [&](int k) {  // all ones in the lanes of the key's colour
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x + k));
+          return _mm_cmpeq_epi32(_mm_and_si128(v, rgb), key);
+        };
+        const auto sixteen = [&](int k) {  // the answers narrowed to bytes, then a bit each
+          const __m128i lo = _mm_packs_epi32(same(k), same(k + 4));
+          const __m128i hi = _mm_packs_epi32(same(k + 8), same(k + 12));
+          const int bits = _mm_movemask_epi8(_mm_packs_epi16(lo, hi));
+          return static_cast<u64>(static_cast<unsigned>(bits));
+        };
+        m = sixteen(0) | sixteen(16) << 16 | sixteen(32) << 32 | sixteen(48) << 48;
         if (border_) m = ~m;
       } else
 #endif
@@ -335,13 +422,7 @@ class RegionFinder {
   int w_, h_, words_;
   std::uint32_t key_;
   bool border_;
-  Buffer<u64> cls_;
-  Buffer<u64> reg_;
-  Buffer<std::uint8_t> ready_;
-  Buffer<int> dirty_lo_, dirty_hi_;
-  Buffer<int> queue_;  // ring of h + 1 rows; a row is in it at most once
-  std::vector<u64> seeds_;
-  std::vector<u64> fresh_;  // pixels taken by the row being processed
+  Scratch& s_;
   std::uint32_t* paint_bits_ = nullptr;
   std::uint32_t paint_value_ = 0;
   int head_ = 0, count_ = 0;
@@ -369,7 +450,10 @@ TRect FloodFillBits(const FloodRequest& rq) {
   if (rq.not_xor && flip == 0) return {};
   if (!rq.not_xor && !rq.border && ((paint ^ key) & kRgb) == 0) return {};
 
-  RegionFinder g(rq.bits, w, h, key, rq.border);
+  thread_local Scratch kept;
+  Scratch fresh;
+  const bool keep = static_cast<std::size_t>((w + 63) / 64) * h <= kKeptScratchWords;
+  RegionFinder g(rq.bits, w, h, key, rq.border, keep ? kept : fresh);
   if (!rq.not_xor) {
     g.PaintAsFound(rq.bits, paint);
     return g.Find(rq.x, rq.y);
@@ -391,7 +475,8 @@ RegionBits FindRegionBits(const std::uint32_t* bits, int width, int height, int 
   if (bits == nullptr || width <= 0 || height <= 0) return out;
   if (x < 0 || y < 0 || x >= width || y >= height) return out;
   const std::uint32_t key = bits[static_cast<std::size_t>(y) * width + x] & kRgb;
-  RegionFinder g(bits, width, height, key, false);
+  Scratch scratch;
+  RegionFinder g(bits, width, height, key, false, scratch);
   out.bounds = g.Find(x, y);
   out.words = (width + 63) / 64;
   out.bits.reset(g.TakeRegion().release());

@@ -38,16 +38,6 @@ i64 FloorClamped(ld v) {
   return t - (static_cast<ld>(t) > v);
 }
 
-// The same for values known to be small, in double precision.
-i64 CeilClamped(double v) {
-  const i64 t = static_cast<i64>(v);
-  return t + (static_cast<double>(t) < v);
-}
-i64 FloorClamped(double v) {
-  const i64 t = static_cast<i64>(v);
-  return t - (static_cast<double>(t) > v);
-}
-
 // Integers x with lo <= x - nudge <= hi.
 i64 FirstIn(ld lo) { return CeilClamped(lo + kNudge); }
 i64 LastIn(ld hi) { return FloorClamped(hi + kNudge); }
@@ -87,14 +77,9 @@ i64 CeilDiv(Int128 a, Int128 b) {
   return Clamp128(q);
 }
 
-// Columns [lo, hi] (inclusive) of a row; empty when lo > hi.
-struct Range {
-  i64 lo = 1;
-  i64 hi = 0;
-  bool Empty() const { return lo > hi; }
-};
-
-Range ShapeRow(const BoxSpans::Shape& s, i64 y, bool strict) {
+// The columns of a shape's row with square roots in long double: for corners too large for
+// EdgeWalker, far beyond any bitmap.
+Range ShapeRowFar(const BoxShape& s, i64 y, bool strict) {
   Range out;
   if (s.empty) return out;
   const ld yy = static_cast<ld>(y) - kNudge;
@@ -125,15 +110,15 @@ Range ShapeRow(const BoxSpans::Shape& s, i64 y, bool strict) {
   return out;
 }
 
-// Columns of row yy (already nudged) within r of the segment, for either precision.
-template <class F, class S>
-bool CapsuleSpan(const S& s, F yy, F r, i64& first, i64& last) {
-  F lo = std::numeric_limits<F>::infinity();
-  F hi = -lo;
-  auto disc = [&](F cx, F cy) {
-    const F d = yy - cy;
+// Columns of row yy (already nudged) within r of the segment.
+template <class S>
+bool CapsuleSpan(const S& s, ld yy, ld r, i64& first, i64& last) {
+  ld lo = std::numeric_limits<ld>::infinity();
+  ld hi = -lo;
+  auto disc = [&](ld cx, ld cy) {
+    const ld d = yy - cy;
     if (std::fabs(d) <= r) {
-      const F e = std::sqrt(std::max<F>(0, (r - d) * (r + d)));
+      const ld e = std::sqrt(std::max<ld>(0, (r - d) * (r + d)));
       lo = std::min(lo, cx - e);
       hi = std::max(hi, cx + e);
     }
@@ -141,26 +126,273 @@ bool CapsuleSpan(const S& s, F yy, F r, i64& first, i64& last) {
   disc(s.px, s.py);
   disc(s.qx, s.qy);
   if (yy >= s.band_ylo && yy <= s.band_yhi) {
-    const F t = yy - s.py;
-    const F base1 = s.px + s.s1 * t;
-    const F base2 = s.px + s.s2 * t;
-    const F a = std::max(base1 + s.oa1, base2 - s.w2);
-    const F b = std::min(base1 + s.ob1, base2 + s.w2);
+    const ld t = yy - s.py;
+    const ld base1 = s.px + s.s1 * t;
+    const ld base2 = s.px + s.s2 * t;
+    const ld a = std::max(base1 + s.oa1, base2 - s.w2);
+    const ld b = std::min(base1 + s.ob1, base2 + s.w2);
     if (a <= b) {
       lo = std::min(lo, a);
       hi = std::max(hi, b);
     }
   }
   if (!(lo <= hi)) return false;
-  first = CeilClamped(lo + static_cast<F>(kNudge));
-  last = FloorClamped(hi + static_cast<F>(kNudge));
+  first = FirstIn(lo);
+  last = LastIn(hi);
   return first <= last;
 }
 
-// Small values, where a double holds every quantity of a stroke exactly enough.
-constexpr i64 kFastLimit = i64{1} << 22;
+// Exact floor division, for values known not to need clamping.
+Int128 ExactFloorDiv(Int128 a, Int128 b) {
+  Int128 q = a / b;
+  if (a % b != 0 && (a < 0) != (b < 0)) --q;
+  return q;
+}
+
+// floor(sqrt(v)) for v >= 0.
+Int128 ISqrt(Int128 v) {
+  Int128 m = static_cast<Int128>(std::sqrt(static_cast<ld>(v)));
+  while (m > 0 && m * m > v) --m;
+  while ((m + 1) * (m + 1) <= v) ++m;
+  return m;
+}
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FloorSteps::FloorSteps(Int128 a, i64 b, i64 d) : a_(a), b_(b), d_(d) {
+  dq_ = static_cast<i64>(ExactFloorDiv(b, d));
+  dr_ = b - dq_ * d;
+}
+
+void FloorSteps::Values(i64 y, int n, i64* out) {
+  out[0] = At(y);
+  // On copies, which the stores to out cannot alias: they stay in registers.
+  i64 q = q_, r = r_;
+  const i64 dq = dq_, dr = dr_, d = d_;
+  for (int i = 1; i < n; ++i) {
+    Step(q, r, dq, dr, d);
+    out[i] = q;
+  }
+  q_ = q;
+  r_ = r;
+  y_ = y + n - 1;
+}
+
+void FloorSteps::Seek(i64 y) {
+  const Int128 n = a_ + Int128{b_} * y;
+  const Int128 q = ExactFloorDiv(n, d_);
+  q_ = static_cast<i64>(q);
+  r_ = static_cast<i64>(n - q * d_);
+  y_ = y;
+}
+
+EdgeWalker::EdgeWalker(i64 a, i64 b, i64 t0)
+    : a2_(a * a),
+      b2_(b * b),
+      c_(Int128{a * a} * (b * b) * (kSub / 2) * (kSub / 2)),
+      t0_(t0),
+      ddqt_(Int128{2} * (b * b) * kSub * kSub) {}
+
+void EdgeWalker::Seed(i64 u) {
+  // The reach in grid steps is rx sqrt(1 - (u / ry)^2); the estimate is off by a pixel at
+  // most, and Reach's steps settle it.
+  const double a = std::sqrt(static_cast<double>(a2_));
+  const double b = std::sqrt(static_cast<double>(b2_));
+  const double v = static_cast<double>(u) / (b * (kSub / 2));
+  const double reach = a * (kSub / 2) * std::sqrt(std::max(0.0, 1 - v * v));
+  k_ = std::max<i64>(0, static_cast<i64>((reach - static_cast<double>(t0_)) / kSub) - 1);
+  t_ = t0_ + k_ * kSub;
+  qt_ = Int128{t_} * t_ * b2_;
+  dqt_ = Int128{2 * t_ + kSub} * kSub * b2_;
+  seeded_ = true;
+}
+
+i64 EdgeWalker::Reach(i64 u) {
+  const i64 du = u - u_;
+  if (!seeded_ || du > kSub || du < -kSub) Seed(u);
+  u_ = u;
+  // Inside: b^2 t^2 <= a^2 b^2 (kSub / 2)^2 - a^2 u^2. As b^2 t^2 only grows outward,
+  // inside is a prefix of the steps.
+  const Int128 limit = c_ - Int128{u} * u * a2_;
+  const auto inside = [&](Int128 qt) { return qt <= limit; };
+  if (k_ > 0 && !inside(qt_)) {
+    do {
+      dqt_ -= ddqt_;
+      qt_ -= dqt_;
+      t_ -= kSub;
+      --k_;
+    } while (k_ > 0 && !inside(qt_));
+  } else {
+    while (inside(qt_ + dqt_)) {
+      qt_ += dqt_;
+      dqt_ += ddqt_;
+      t_ += kSub;
+      ++k_;
+    }
+  }
+  return k_;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ShapeRows::ShapeRows(const BoxShape& s, bool strict) : shape_(s), strict_(strict) {
+  if (s.empty) return;
+  // Doubled, every coordinate is a whole number.
+  const auto twice = [](ld v) { return static_cast<i64>(2 * v); };
+  const i64 x0 = twice(s.x0), y0 = twice(s.y0), x1 = twice(s.x1), y1 = twice(s.y1);
+  const i64 a = twice(s.rx), b = twice(s.ry);
+  const auto half_floor = [](i64 v) { return static_cast<i64>(ExactFloorDiv(v, 2)); };
+  empty_ = false;
+  // A row or column is in when its tested point, a nudge before it, is; a half-pixel edge
+  // thus takes the pixel after it and leaves the one before.
+  top_ = half_floor(y0) + 1;
+  bottom_ = half_floor(y1);
+  flat_ = {half_floor(x0) + 1, half_floor(x1)};
+  if (b <= 0) return;
+  corners_ = true;
+  if (a > EdgeWalker::kMaxAxis || b > EdgeWalker::kMaxAxis) {
+    exact_ = false;
+    return;
+  }
+  top_corner_last_ = half_floor(y0 + b);
+  bottom_corner_first_ = half_floor(y1 - b) + 1;
+  top_centre_ = (y0 + b) * (kSub / 2) + kNudgeSub;
+  bottom_centre_ = (y1 - b) * (kSub / 2) + kNudgeSub;
+  const i64 cl = x0 + a;  // doubled corner centres
+  const i64 cr = x1 - a;
+  left_ref_ = half_floor(cl) + 1;
+  right_ref_ = half_floor(cr);
+  left_ = EdgeWalker(a, b, cl * (kSub / 2) + kNudgeSub - left_ref_ * kSub);
+  right_ = EdgeWalker(a, b, right_ref_ * kSub - kNudgeSub - cr * (kSub / 2));
+}
+
+Range ShapeRows::Row(i64 y) {
+  if (empty_ || y < top_ || y > bottom_) return {};
+  if (!corners_) return flat_;
+  if (!exact_) return ShapeRowFar(shape_, y, strict_);
+  i64 u;
+  if (y <= top_corner_last_) {
+    u = top_centre_ - y * kSub;
+  } else if (y >= bottom_corner_first_) {
+    u = y * kSub - bottom_centre_;
+  } else {
+    return flat_;
+  }
+  return {left_ref_ - left_.Reach(u), right_ref_ + right_.Reach(u)};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void StrokeRows::InitDisc(Disc& d, i64 cx, i64 cy, int width) {
+  const i64 w = width;
+  d.cx = cx;
+  d.centre = cy * kSub + kNudgeSub;
+  // |y kSub - centre| <= w kSub / 2
+  d.top = static_cast<i64>(ExactFloorDiv(d.centre - w * (kSub / 2) + kSub - 1, kSub));
+  d.bottom = static_cast<i64>(ExactFloorDiv(d.centre + w * (kSub / 2), kSub));
+  d.left = EdgeWalker(w, w, kNudgeSub - kSub);  // from column cx + 1
+  d.right = EdgeWalker(w, w, -kNudgeSub);       // from column cx
+}
+
+Range StrokeRows::DiscRow(Disc& d, i64 y) {
+  const i64 u = y * kSub - d.centre;
+  return {d.cx + 1 - d.left.Reach(u), d.cx + d.right.Reach(u)};
+}
+
+StrokeRows::StrokeRows(i64 px, i64 py, i64 qx, i64 qy, int width) {
+  // The stroke is the same both ways; go down the rows, or right along a row.
+  if (qy < py || (qy == py && qx < px)) {
+    std::swap(px, qx);
+    std::swap(py, qy);
+  }
+  InitDisc(ends_[0], px, py, width);
+  InitDisc(ends_[1], qx, qy, width);
+  top_ = ends_[0].top;
+  bottom_ = ends_[1].bottom;
+  const i64 dx = qx - px;
+  const i64 dy = qy - py;
+  const Int128 len2 = Int128{dx} * dx + Int128{dy} * dy;
+  // With X = x kSub - nudge and Y = y kSub - nudge the tested point of pixel (x, y) on the
+  // grid, and P = p kSub: the projection dx (X - Px) + dy (Y - Py) lies in [0, kSub len2] and
+  // the cross product dx (Y - Py) - dy (X - Px) in [-m, m], m = floor(kSub (w / 2) len).
+  const Int128 Px = Int128{px} * kSub;
+  const Int128 Py = Int128{py} * kSub;
+  // Bounds on x of the form x >= ceil(n / d) or x <= floor(n / d), n = a + b y.
+  const auto at_least = [](Int128 a, i64 b, i64 d) { return FloorSteps(a + d - 1, b, d); };
+  const auto at_most = [](Int128 a, i64 b, i64 d) { return FloorSteps(a, b, d); };
+  const FloorSteps far_left(-kFar, 0, 1), far_right(kFar, 0, 1);
+  band_top_ = top_;
+  band_bottom_ = bottom_;
+  // Across: dy (X - Px) within dx (Y - Py) -+ m, with Y - Py = y kSub - nudge - Py.
+  if (dy > 0) {
+    const Int128 m = ISqrt(Int128{width} * (kSub / 2) * width * (kSub / 2) * len2);
+    const Int128 base = -Int128{dx} * (kNudgeSub + Py) + Int128{dy} * (kNudgeSub + Px);
+    across_lo_ = at_least(base - m, dx * kSub, dy * kSub);
+    across_hi_ = at_most(base + m, dx * kSub, dy * kSub);
+  } else {  // along a row: the rows within w / 2
+    band_top_ = ends_[0].top;
+    band_bottom_ = ends_[0].bottom;
+    across_lo_ = far_left;
+    across_hi_ = far_right;
+  }
+  // Along: dx (X - Px) within [0, kSub len2] - dy (Y - Py).
+  const Int128 along = Int128{dy} * (kNudgeSub + Py);  // - dy (Y - Py) at row 0
+  if (dx > 0) {
+    const Int128 base = along + Int128{dx} * (kNudgeSub + Px);
+    along_lo_ = at_least(base, -dy * kSub, dx * kSub);
+    along_hi_ = at_most(base + len2 * kSub, -dy * kSub, dx * kSub);
+  } else if (dx < 0) {
+    const Int128 base = -along - Int128{dx} * (kNudgeSub + Px);
+    along_lo_ = at_least(base - len2 * kSub, dy * kSub, -dx * kSub);
+    along_hi_ = at_most(base, dy * kSub, -dx * kSub);
+  } else {  // down a column: the rows of the segment
+    band_top_ = std::max(band_top_, py + 1);
+    band_bottom_ = std::min(band_bottom_, qy);
+    along_lo_ = far_left;
+    along_hi_ = far_right;
+  }
+}
+
+Range StrokeRows::Row(i64 y) {
+  // The stroke is convex, so the hull of the pieces that hold pixels is its row.
+  Range out{kFar, -kFar};
+  const auto add = [&](Range r) {
+    if (r.Empty()) return;
+    out.lo = std::min(out.lo, r.lo);
+    out.hi = std::max(out.hi, r.hi);
+  };
+  if (y >= band_top_ && y <= band_bottom_) {
+    add({std::max(across_lo_.At(y), along_lo_.At(y)),
+         std::min(across_hi_.At(y), along_hi_.At(y))});
+  }
+  for (Disc& d : ends_) {
+    if (y >= d.top && y <= d.bottom) add(DiscRow(d, y));
+  }
+  return out.Empty() ? Range{} : out;
+}
+
+void StrokeRows::Rows(i64 y, int n, Range* out) {
+  const i64 end = y + n;
+  while (y < end) {
+    // Past the first disc's rows and before the second's, the projection onto the segment
+    // always falls within it (the segment goes down the rows), so only the bounds across
+    // count: the bulk of a long stroke, stepped without leaving the registers.
+    const i64 stretch_end = std::min({end, ends_[1].top, band_bottom_ + 1});
+    if (y > ends_[0].bottom && y >= band_top_ && y < stretch_end) {
+      constexpr int kChunk = 64;
+      i64 lo[kChunk], hi[kChunk];
+      const int m = static_cast<int>(std::min<i64>(kChunk, stretch_end - y));
+      across_lo_.Values(y, m, lo);
+      across_hi_.Values(y, m, hi);
+      for (int i = 0; i < m; ++i) *out++ = lo[i] <= hi[i] ? Range{lo[i], hi[i]} : Range{};
+      y += m;
+    } else {
+      *out++ = Row(y++);
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -218,9 +450,17 @@ LineSpans::LineSpans(i64 x0, i64 y0, i64 x1, i64 y1) : line_(x0, y0, x1, y1) {
   bottom = line_.Bottom();
 }
 
-void LineSpans::Row(i64 y, SpanList& pen, SpanList&) {
+i64 LineSpans::Row(i64 y, SpanList& pen, SpanList&) {
   Span s;
   if (line_.RowSpan(y, s)) pen.push_back(s);
+  return 1;
+}
+
+void LineSpans::PenRuns(i64 y, int n, Range* runs) {
+  for (int i = 0; i < n; ++i) {
+    Span s;
+    runs[i] = line_.RowSpan(y + i, s) ? Range{s.x0, s.x1 - 1} : Range{};
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,6 +482,11 @@ PolySpans::PolySpans(std::vector<TPoint> points, bool closed, int width, bool fi
     return;
   }
   const std::size_t edges = closed_ ? n : n - 1;
+  bool exact = width <= StrokeRows::kLimit;
+  for (const TPoint& p : pts_) {
+    const i64 lim = StrokeRows::kLimit;
+    if (p.X > lim || p.X < -lim || p.Y > lim || p.Y < -lim) exact = false;
+  }
   for (std::size_t i = 0; i < edges; ++i) {
     const TPoint a = pts_[i];
     const TPoint b = pts_[(i + 1) % n];
@@ -252,14 +497,18 @@ PolySpans::PolySpans(std::vector<TPoint> points, bool closed, int width, bool fi
       bottom = std::max(bottom, l.Bottom());
       pen_rows_.Add(l.Top(), l.Bottom() - 1, thin_lines_.size());
       thin_lines_.push_back(l);
+    } else if (exact) {
+      StrokeRows st(a.X, a.Y, b.X, b.Y, width);
+      top = std::min(top, st.Top());
+      bottom = std::max(bottom, st.Bottom() + 1);
+      pen_rows_.Add(st.Top(), st.Bottom(), strokes_.size());
+      strokes_.push_back(st);
     } else {
       Seg s{};
       s.px = a.X;
       s.py = a.Y;
       s.qx = b.X;
       s.qy = b.Y;
-      s.ylo = std::min(s.py, s.qy) - r_;
-      s.yhi = std::max(s.py, s.qy) + r_;
       const ld dx = s.qx - s.px;
       const ld dy = s.qy - s.py;
       const ld len2 = dx * dx + dy * dy;
@@ -288,25 +537,12 @@ PolySpans::PolySpans(std::vector<TPoint> points, bool closed, int width, bool fi
         s.band_ylo = s.py - r_;
         s.band_yhi = s.py + r_;
       }
-      top = std::min(top, FirstIn(s.ylo));
-      bottom = std::max(bottom, LastIn(s.yhi) + 1);
-      pen_rows_.Add(FirstIn(s.ylo), LastIn(s.yhi), segs_.size());
+      const i64 first = FirstIn(std::min(s.py, s.qy) - r_);
+      const i64 last = LastIn(std::max(s.py, s.qy) + r_);
+      top = std::min(top, first);
+      bottom = std::max(bottom, last + 1);
+      pen_rows_.Add(first, last, segs_.size());
       segs_.push_back(s);
-    }
-  }
-  if (!segs_.empty() && r_ <= kFastLimit) {
-    fast_ = true;
-    for (const TPoint& p : pts_) {
-      if (p.X > kFastLimit || p.X < -kFastLimit || p.Y > kFastLimit || p.Y < -kFastLimit) {
-        fast_ = false;
-      }
-    }
-    if (fast_) {
-      for (const Seg& s : segs_) {
-        auto d = [](ld v) { return static_cast<double>(v); };
-        dsegs_.push_back({d(s.px), d(s.py), d(s.qx), d(s.qy), d(s.ylo), d(s.yhi), d(s.s1),
-                          d(s.oa1), d(s.ob1), d(s.s2), d(s.w2), d(s.band_ylo), d(s.band_yhi)});
-      }
     }
   }
   pen_rows_.Finish();
@@ -328,36 +564,32 @@ PolySpans::PolySpans(std::vector<TPoint> points, bool closed, int width, bool fi
   if (top >= bottom) top = bottom = 0;
 }
 
-void PolySpans::Row(i64 y, SpanList& pen, SpanList& brush) {
-  const ld yy = static_cast<ld>(y) - kNudge;
+bool PolySpans::OnePenRun() const { return strokes_.size() == 1 && !fill_; }
+
+void PolySpans::PenRuns(i64 y, int n, Range* runs) { strokes_[0].Rows(y, n, runs); }
+
+i64 PolySpans::Row(i64 y, SpanList& pen, SpanList& brush) {
+  const auto add = [&](Range r) {
+    if (!r.Empty()) pen.push_back({r.lo, r.hi + 1});
+  };
   if (thin_) {
     Span s;
     pen_rows_.ForEach(y, [&](std::size_t i) {
       if (thin_lines_[i].RowSpan(y, s)) pen.push_back(s);
     });
+  } else if (strokes_.size() == 1) {
+    add(strokes_[0].Row(y));  // every wide line: no index to consult
+  } else if (!strokes_.empty()) {
+    pen_rows_.ForEach(y, [&](std::size_t i) { add(strokes_[i].Row(y)); });
   } else {
+    const ld yy = static_cast<ld>(y) - kNudge;
     i64 first, last;
-    if (fast_ && dsegs_.size() == 1) {
-      // A single stroke, as every wide line is: no index to consult.
-      const double yd = static_cast<double>(y) - static_cast<double>(kNudge);
-      const SegD& s = dsegs_[0];
-      if (yd >= s.ylo && yd <= s.yhi &&
-          CapsuleSpan<double>(s, yd, static_cast<double>(r_), first, last)) {
-        pen.push_back({first, last + 1});
-      }
-    } else if (fast_) {
-      const double yd = static_cast<double>(y) - static_cast<double>(kNudge);
-      const double rd = static_cast<double>(r_);
-      pen_rows_.ForEach(y, [&](std::size_t i) {
-        if (CapsuleSpan<double>(dsegs_[i], yd, rd, first, last)) pen.push_back({first, last + 1});
-      });
-    } else {
-      pen_rows_.ForEach(y, [&](std::size_t i) {
-        if (CapsuleSpan<ld>(segs_[i], yy, r_, first, last)) pen.push_back({first, last + 1});
-      });
-    }
+    pen_rows_.ForEach(y, [&](std::size_t i) {
+      if (CapsuleSpan(segs_[i], yy, r_, first, last)) pen.push_back({first, last + 1});
+    });
   }
-  if (!fill_) return;
+  if (!fill_) return 1;
+  const ld yy = static_cast<ld>(y) - kNudge;
   xs_.clear();
   const std::size_t n = pts_.size();
   fill_rows_.ForEach(y, [&](std::size_t i) {
@@ -375,6 +607,7 @@ void PolySpans::Row(i64 y, SpanList& pen, SpanList& brush) {
     const i64 b = LastIn(xs_[i + 1]);
     if (a <= b) brush.push_back({a, b + 1});
   }
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,7 +637,7 @@ BoxSpans::BoxSpans(BoxKind kind, i64 l, i64 t, i64 r, i64 b, i64 corner_w, i64 c
     pcy_ = (t + b - 1) / 2.0L;
     pa_ = (r - 1 - l) / 2.0L;
     pb_ = (b - 1 - t) / 2.0L;
-    Shape path{static_cast<ld>(l), static_cast<ld>(t), static_cast<ld>(r - 1),
+    BoxShape path{static_cast<ld>(l), static_cast<ld>(t), static_cast<ld>(r - 1),
                static_cast<ld>(b - 1), std::max<i64>(cw - 1, 0) / 2.0L,
                std::max<i64>(ch - 1, 0) / 2.0L, false};
     if (path.rx <= 0 || path.ry <= 0) path.rx = path.ry = 0;
@@ -431,11 +664,8 @@ BoxSpans::BoxSpans(BoxKind kind, i64 l, i64 t, i64 r, i64 b, i64 corner_w, i64 c
     same_lo_ = lo;
     same_hi_ = hi + 1;
   }
-}
-
-i64 BoxSpans::Repeat(i64 y) const {
-  if (arc_ || y < same_lo_ || y >= same_hi_) return 1;
-  return same_hi_ - y;
+  outer_rows_ = ShapeRows(outer_, false);
+  inner_rows_ = ShapeRows(inner_, true);
 }
 
 void BoxSpans::SetArc(i64 x3, i64 y3, i64 x4, i64 y4) {
@@ -535,14 +765,15 @@ void BoxSpans::ClipToSweep(i64 y, const Span& s, SpanList& out) const {
 void BoxSpans::OuterRow(i64 y, i64& lo, i64& hi) {
   CachedRow& c = cache_[((y % 3) + 3) % 3];
   if (c.y != y) {
-    const Range r = ShapeRow(outer_, y, false);
+    const Range r = outer_rows_.Row(y);
     c = {y, r.lo, r.hi};
   }
   lo = c.lo;
   hi = c.hi;
 }
 
-void BoxSpans::Row(i64 y, SpanList& pen, SpanList& brush) {
+i64 BoxSpans::Row(i64 y, SpanList& pen, SpanList& brush) {
+  const i64 rows = (arc_ || y < same_lo_ || y >= same_hi_) ? 1 : same_hi_ - y;
   Span pieces[2];
   int n = 0;
   if (caps_ > 0) {
@@ -558,7 +789,7 @@ void BoxSpans::Row(i64 y, SpanList& pen, SpanList& brush) {
   }
   Range o;
   OuterRow(y, o.lo, o.hi);
-  if (o.Empty()) return;
+  if (o.Empty()) return rows;
   Range in;
   if (thin_) {
     Range up, down;
@@ -569,7 +800,7 @@ void BoxSpans::Row(i64 y, SpanList& pen, SpanList& brush) {
       in.hi = std::min({o.hi - 1, up.hi, down.hi});
     }
   } else {
-    in = ShapeRow(inner_, y, true);
+    in = inner_rows_.Row(y);
     in.lo = std::max(in.lo, o.lo);
     in.hi = std::min(in.hi, o.hi);
   }
@@ -587,6 +818,7 @@ void BoxSpans::Row(i64 y, SpanList& pen, SpanList& brush) {
       pen.push_back(pieces[i]);
     }
   }
+  return rows;
 }
 
 }  // namespace rv

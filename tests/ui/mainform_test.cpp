@@ -689,6 +689,12 @@ class MainFormTest : public QObject {
     // Drawn with the tools: a wall of the house and some colour inside it.
     QCOMPARE(plan.pixelColor(9, 100), QColor(Qt::black));
     QVERIFY(plan.pixelColor(40, 40) != QColor(Qt::white));
+    // It is drawn when the dialog is first shown, not at start-up, and shown from then on.
+    box->show();
+    const QImage shown = box->ProgramIcon->pixmap().toImage();
+    box->hide();
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+             plan.convertToFormat(QImage::Format_RGB32));
   }
 };
 
