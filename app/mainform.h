@@ -40,6 +40,7 @@ class TMDIChild;
 class TMeasureMenu;
 class TStaticText;
 class TStatusField;
+class TZoomMenu;
 
 class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
@@ -142,6 +143,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* ViewGridItem;
   QAction* ViewSnapItem;
   QAction* ViewLabelRoomsItem;
+  QAction* ViewZoomInItem;
+  QAction* ViewZoomOutItem;
+  QAction* ViewActualSizeItem;
+  QAction* ViewFitItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -167,6 +172,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ViewGridItemClick();
   void ViewSnapItemClick();
   void ViewLabelRoomsItemClick();
+  void ViewZoomInItemClick();
+  void ViewZoomOutItemClick();
+  void ViewActualSizeItemClick();
+  void ViewFitItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();
@@ -238,6 +247,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TAboutBox* about_box_ = nullptr;
   TActiveFormWatcher* forms_ = nullptr;
   TMeasureMenu* measure_ = nullptr;
+  TZoomMenu* zoom_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;
