@@ -22,9 +22,9 @@ struct CommandLine {
 // The application's arguments, Qt's own options (-platform, -style ...) already taken out.
 CommandLine ReadCommandLine(const QStringList& arguments);
 
-// Opens each file as Open does, each in its own document window, one after the other once the
-// main window is up; a file that fails shows its message and the rest still open. False,
-// doing nothing, when there are no files.
+// Opens each file as Open does, each in its own document window, one after the other from the
+// event loop (once the main window is up, or once a drop is over); a file that fails shows its
+// message and the rest still open. False, doing nothing, when there are no files.
 bool OpenFilesLater(TMainForm& form, const QStringList& files);
 
 }  // namespace rv

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "app/mainform.h"
+#include "app/recovery_ui.h"
 #include "documents/childwin.h"
 #include "documents/open_sizing.h"
 #include "documents/picture_commands.h"
@@ -29,16 +30,25 @@ class MainFormHost : public PictureCommandHost {
   TMainForm& form_;
 };
 
+// A picture just read from its file needs no keeping until it is drawn on.
+void SettleOpened(TMainForm& form) {
+  if (const std::shared_ptr<Surface> surface = form.State().ActiveImage.lock()) {
+    form.Recovery().Settle(*surface);
+  }
+}
+
 }  // namespace
 
 void OpenPictureCommand(TMainForm& form) {
   MainFormHost host(form);
   OpenPicture(host);
+  SettleOpened(form);
 }
 
 void OpenPictureFileCommand(TMainForm& form, const QString& path) {
   MainFormHost host(form);
   OpenPictureFile(host, path);
+  SettleOpened(form);
 }
 
 void SavePictureCommand(TMainForm& form) {

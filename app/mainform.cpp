@@ -14,13 +14,16 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/accessibility.h"
 #include "app/active_form.h"
 #include "app/command_line.h"
+#include "app/file_drop.h"
 #include "app/file_commands.h"
 #include "app/fonts.h"
 #include "app/form_style.h"
 #include "app/measure_menu.h"
 #include "app/messages.h"
+#include "app/recovery_ui.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
 #include "app/zoom_menu.h"
@@ -57,6 +60,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   measure_ = new TMeasureMenu(*this);
   zoom_ = new TZoomMenu(*this);
+  recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
   about_box_ = new TAboutBox(this);
   about_box_->hide();
@@ -66,11 +70,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   forms_ = new TActiveFormWatcher({this, about_box_}, this);
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
+
+  AcceptFileDrops(*this);
+  SetUpAccessibility(*this);
 }
 
 TMainForm::~TMainForm() {
   FormDestroy();
   qApp->removeEventFilter(this);
+  recovery_->Shutdown();
   // Document windows go first, while every member they might reach is still alive.
   // Closed ones awaiting their deferred delete are no longer listed by the area: find them all.
   for (TMDIChild* w : mdi_area_->findChildren<TMDIChild*>()) {
@@ -92,6 +100,7 @@ void TMainForm::showEvent(QShowEvent* e) {
 void TMainForm::FormShow() {
   ColorGrid1Change();
   if (!OpenFilesLater(*this, start_files_)) FileNewItemClick();
+  recovery_->OfferLeftoversLater();
   state_.PenSize = ParseInteger(ComboBox1->currentText().toStdString());
   state_.CurrentTool = toolFrame;
 }
@@ -146,6 +155,7 @@ void TMainForm::FileNewItemClick() {
   child->show();
   mdi_area_->setActiveSubWindow(child);
   surface->SetControlSize(view->width(), view->height());
+  recovery_->Track(*child, n, surface);
   state_.ActiveImage = surface;
   setWindowTitle(QStringLiteral("Ranoveh"));
   state_.DocumentCount = n;
@@ -210,7 +220,9 @@ void TMainForm::FileOpenItemClick() { OpenPictureCommand(*this); }
 void TMainForm::FileSaveItemClick() { SavePictureCommand(*this); }
 void TMainForm::FileSaveAsItemClick() { SavePictureAsCommand(*this); }
 void TMainForm::Print1Click() { PrintPictureCommand(*this); }
+void TMainForm::ReopenClosedItemClick() { recovery_->ReopenClosed(); }
 void TMainForm::CopyItemClick() { CopyPictureCommand(*this); }
+void TMainForm::PasteItemClick() { PastePictureCommand(*this); }
 
 // ---- View menu: scale, grid and room labels ----
 

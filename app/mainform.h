@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "app/fonts.h"
@@ -38,6 +39,7 @@ class TClickPanel;
 class TColorGrid;
 class TMDIChild;
 class TMeasureMenu;
+class TRecoveryUi;
 class TStaticText;
 class TStatusField;
 class TZoomMenu;
@@ -78,6 +80,8 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   const TFont& FontDialogFont() const { return dialog_font_; }
 
   TAboutBox* AboutBox() const { return about_box_; }
+  // Autosave, the pictures left by a program that died, and the closed pictures.
+  TRecoveryUi& Recovery() { return *recovery_; }
 
   // Files handed to the program: opened at start in place of the empty first document.
   void SetStartFiles(QStringList files) { start_files_ = std::move(files); }
@@ -137,8 +141,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* FileSaveItem;
   QAction* FileSaveAsItem;
   QAction* Print1;
+  QAction* ReopenClosedItem;
   QAction* FileExitItem;
   QAction* CopyItem;
+  QAction* PasteItem;
   QAction* ViewScaleItem;
   QAction* ViewGridItem;
   QAction* ViewSnapItem;
@@ -166,8 +172,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void FileSaveItemClick();
   void FileSaveAsItemClick();
   void Print1Click();
+  void ReopenClosedItemClick();
   void FileExitItemClick();
   void CopyItemClick();
+  void PasteItemClick();
   void ViewScaleItemClick();
   void ViewGridItemClick();
   void ViewSnapItemClick();
@@ -258,6 +266,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TFont dialog_font_;
   std::map<int, QPointer<QWidget>> outlines_;
   int next_outline_ = 1;
+  std::unique_ptr<TRecoveryUi> recovery_;
 };
 
 }  // namespace rv

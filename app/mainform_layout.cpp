@@ -65,6 +65,8 @@ void TMainForm::BuildMenus() {
                         "直前に描画した図に名前を付けて保存します。",
                         &TMainForm::FileSaveAsItemClick);
   Print1 = item(File1, "Print1", "印刷", "印刷します。", &TMainForm::Print1Click);
+  ReopenClosedItem = item(File1, "ReopenClosedItem", "閉じた図を開く(&R)...",
+                          "閉じたｳｨﾝﾄﾞｳの図をもう一度開きます。", &TMainForm::ReopenClosedItemClick);
   File1->addSeparator()->setObjectName("N1");
   FileExitItem = item(File1, "FileExitItem", "終了(&X)", "ｱﾌﾟﾘｹｰｼｮﾝの終了",
                       &TMainForm::FileExitItemClick);
@@ -72,6 +74,8 @@ void TMainForm::BuildMenus() {
   Edit1 = menu("Edit1", "編集(&E)", "");
   CopyItem = item(Edit1, "CopyItem", "ｺﾋﾟｰ(&C)", "直前に描画した図をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ",
                   &TMainForm::CopyItemClick);
+  PasteItem = item(Edit1, "PasteItem", "貼り付け(&P)", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を新しいｳｨﾝﾄﾞｳへ貼り付け",
+                   &TMainForm::PasteItemClick);
 
   View1 = menu("View1", "表示(&V)", "表示と計測に関するｺﾏﾝﾄﾞ");
   ViewScaleItem = item(View1, "ViewScaleItem", "縮尺(&S)...",

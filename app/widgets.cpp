@@ -60,6 +60,16 @@ void TColorGrid::mousePressEvent(QMouseEvent* e) {
   }
 }
 
+void TColorGrid::PickCell(int cell, TMouseButton button) {
+  if (!isEnabled()) return;
+  const ColorGridModel::Pick pick = model_.Press(cell, button);
+  if (pick.changed) {
+    update();
+    emit changed();
+  }
+  if (pick.clicked) emit clicked();
+}
+
 void TColorGrid::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const bool was_pressed = left_pressed_;

@@ -25,6 +25,11 @@ class TColorGrid : public QWidget {
   TColor ForegroundColor() const { return model_.ForegroundColor(); }
   TColor BackgroundColor() const { return model_.BackgroundColor(); }
 
+  // A cell picked without the mouse (by a screen reader): as a press and release of
+  // `button` on that cell.
+  void PickCell(int cell, TMouseButton button);
+  QRect CellRect(int cell) const;
+
  signals:
   // An index really changed.
   void changed();
@@ -37,7 +42,6 @@ class TColorGrid : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  QRect CellRect(int cell) const;
   ColorGridModel model_;
   bool left_pressed_ = false;
 };

@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -25,6 +27,28 @@ struct ProbeRun {
   long rss_kb = 0;
 };
 
+// Where the started programs keep their pictures: a temporary folder, never the user's.
+class StateHome {
+ public:
+  StateHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ranoveh-bench.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~StateHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& StateHomePath() {
+  static StateHome home;
+  return home.Path();
+}
+
 // Starts the program with RANOVEH_PROBE=<mode> and reads what it reports.
 ProbeRun RunProbe(const char* program, const char* mode) {
   ProbeRun run;
@@ -32,13 +56,15 @@ ProbeRun RunProbe(const char* program, const char* mode) {
   if (pipe(out) != 0) return run;
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "RANOVEH_PROBE=", 14) == 0 || std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0) {
+    if (std::strncmp(*e, "RANOVEH_PROBE=", 14) == 0 || std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0 ||
+        std::strncmp(*e, "XDG_STATE_HOME=", 15) == 0) {
       continue;
     }
     env_strings.emplace_back(*e);
   }
   env_strings.push_back(std::string("RANOVEH_PROBE=") + mode);
   env_strings.push_back("QT_QPA_PLATFORM=offscreen");
+  env_strings.push_back("XDG_STATE_HOME=" + (StateHomePath().empty() ? std::string("/nonexistent") : StateHomePath()));
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);

@@ -64,6 +64,9 @@ Autosaver::Autosaver(RecoveryStore& store, Timing timing, Clock clock, QObject* 
   pump_.setSingleShot(true);
   pump_.setInterval(0);
   connect(&pump_, &QTimer::timeout, this, &Autosaver::Pump);
+  recheck_.setSingleShot(true);
+  recheck_.setInterval(kHoldRecheckMs);
+  connect(&recheck_, &QTimer::timeout, this, &Autosaver::Tick);
   connect(&poll_, &QTimer::timeout, this, &Autosaver::Tick);
   if (timing_.poll_ms > 0) poll_.start(timing_.poll_ms);
   writer_ = std::thread([this] { WriterLoop(); });
@@ -115,20 +118,31 @@ void Autosaver::Tick() {
   if (shut_down_) return;
   const std::int64_t now = clock_();
   const bool held = hold_ && hold_();
+  bool waiting = false;  // a picture is due, but a gesture holds it back
   for (auto& [doc, d] : docs_) {
     if (d.copying || d.writing) continue;
     TBitmap* bmp = d.source();
     const Version v = VersionOf(bmp);
     // No bitmap is no change: what was kept stays until there is a picture to replace it.
     if (v.id == 0 || v == d.saved) continue;
-    if (held || (d.failing && now < d.retry_at)) continue;
+    if (d.failing && now < d.retry_at) continue;
     if (d.copied_once && now - d.last_copy < timing_.spacing_ms) continue;
+    if (held) {
+      waiting = true;
+      continue;
+    }
     d.copying = true;
     d.copied_once = true;
     d.last_copy = now;
     copy_queue_.push_back(doc);
   }
-  if (!held && !copy_queue_.empty()) pump_.start();
+  if (held) {
+    // Looked at again shortly: one gesture right after another must not put the copy off by
+    // a whole poll interval each time.
+    if ((waiting || !copy_queue_.empty()) && timing_.poll_ms > 0) recheck_.start();
+    return;
+  }
+  if (!copy_queue_.empty()) pump_.start();
 }
 
 bool Autosaver::CopySlice(int doc, Doc& d, TBitmap& bmp, bool all) {
@@ -174,7 +188,10 @@ bool Autosaver::CopySlice(int doc, Doc& d, TBitmap& bmp, bool all) {
 }
 
 void Autosaver::Pump() {
-  if (hold_ && hold_()) return;  // Tick starts it again
+  if (hold_ && hold_()) {
+    if (timing_.poll_ms > 0) recheck_.start();  // Tick starts it again
+    return;
+  }
   // The first document whose shadow is at hand; one waiting for the writer to make it is
   // taken up again when it comes.
   auto at = std::find_if(copy_queue_.begin(), copy_queue_.end(),
@@ -217,7 +234,11 @@ void Autosaver::Close(int doc) {
   if (it == docs_.end()) return;
   StopCopying(doc);
   Doc& d = it->second;
-  Job job{JobKind::Close, doc, {}, {}, QDateTime::currentDateTime(), !d.failing, {}};
+  // Closed one after the other is listed one after the other, even within a millisecond.
+  QDateTime when = QDateTime::currentDateTime();
+  if (last_close_.isValid() && when <= last_close_) when = last_close_.addMSecs(1);
+  last_close_ = when;
+  Job job{JobKind::Close, doc, {}, {}, when, !d.failing, {}};
   TBitmap* bmp = d.source();
   const Version v = VersionOf(bmp);
   const bool unchanged = v.id == 0 || v == d.saved || (d.writing && v == d.writing_version);
@@ -240,6 +261,7 @@ void Autosaver::Shutdown() {
   if (shut_down_) return;
   poll_.stop();
   pump_.stop();
+  recheck_.stop();
   std::vector<int> open;
   for (const auto& [doc, d] : docs_) open.push_back(doc);
   for (int doc : open) Close(doc);
@@ -360,6 +382,15 @@ void Autosaver::Collect() {
 bool Autosaver::WriterIdle() {
   std::lock_guard<std::mutex> lock(mutex_);
   return jobs_.empty() && !writer_busy_ && results_.empty();
+}
+
+bool Autosaver::FinishWrites(int timeout_ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool done = wake_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                   [this] { return jobs_.empty() && !writer_busy_; });
+  lock.unlock();
+  Collect();
+  return done;
 }
 
 bool Autosaver::WaitForIdle(int timeout_ms) {

@@ -40,6 +40,8 @@ struct AutosaveTiming {
 class Autosaver : public QObject {
   Q_OBJECT
  public:
+  // While a gesture holds back a copy, how often the documents are looked at again.
+  static constexpr int kHoldRecheckMs = 10;
   using Timing = AutosaveTiming;
   // Milliseconds on a clock that never goes back.
   using Clock = std::function<std::int64_t()>;
@@ -54,7 +56,8 @@ class Autosaver : public QObject {
   ~Autosaver() override;
 
   // While this says true no copy is made or continued (a gesture is under way and its rubber
-  // band is in the bitmap).
+  // band is in the bitmap); with a poll timer, the documents are then looked at again every
+  // kHoldRecheckMs, so that the copy starts right after the gesture.
   void SetHold(std::function<bool()> hold) { hold_ = std::move(hold); }
 
   // A new document. Its picture is kept once its bitmap changes from what it is now.
@@ -75,6 +78,9 @@ class Autosaver : public QObject {
   void Tick();
   // Runs the event loop until no copy is under way and the writer is idle; false on timeout.
   bool WaitForIdle(int timeout_ms = 30000);
+  // Waits until the writer has done what it was given (copies under way are left alone) and
+  // takes in its results: what was closed is then among the closed pictures. False on timeout.
+  bool FinishWrites(int timeout_ms = 30000);
 
  signals:
   // "自動保存できませんでした: …", once for each picture that starts failing.
@@ -146,7 +152,9 @@ class Autosaver : public QObject {
   std::deque<int> copy_queue_;
   QTimer poll_;
   QTimer pump_;
+  QTimer recheck_;  // while a gesture holds back a copy
   bool shut_down_ = false;
+  QDateTime last_close_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -37,9 +37,9 @@ const QLatin1String kImagePatterns("*.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff
 // what Qt filters by, space-separated as it wants them.
 QStringList OpenPictureFilters() {
   return {
-      // "All files" shows the pictures of today too; its label stays as it always was.
-      QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf) (*.bmp *.ico *.emf *.wmf ") +
-          kImagePatterns + ")",
+      // The first five entries are the program's own, pattern for pattern; the pictures of
+      // today come after them.
+      QStringLiteral("すべてのﾌｧｲﾙ (*.bmp;*.ico;*.emf;*.wmf) (*.bmp *.ico *.emf *.wmf)"),
       QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp) (*.bmp)"),
       QStringLiteral("ｱｲｺﾝ (*.ico) (*.ico)"),
       QStringLiteral("ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf) (*.emf)"),

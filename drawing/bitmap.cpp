@@ -90,6 +90,8 @@ void TBitmap::SetSize(int width, int height) {
   height_ = height;
   canvas_.dirty_ = canvas_.dirty_.United(TRect{0, 0, width, height});
   NoteChange(TRect{0, 0, width, height});
+  // Changes noted at the old size may reach past the new one; the whole picture changed.
+  changes_ = TRect{0, 0, width, height};
   ++generation_;  // also when the bitmap became empty
 }
 
@@ -104,6 +106,7 @@ void TBitmap::Assign(const TBitmap& other) {
   height_ = other.height_;
   canvas_.dirty_ = canvas_.dirty_.United(TRect{0, 0, width_, height_});
   NoteChange(TRect{0, 0, width_, height_});
+  changes_ = TRect{0, 0, width_, height_};
   ++generation_;
 }
 

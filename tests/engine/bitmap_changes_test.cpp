@@ -114,5 +114,19 @@ TEST(BitmapChanges, ResizeAssignAndCloneCoverTheWholeBitmap) {
   EXPECT_EQ(copy->TakeChanges(), (TRect{0, 0, 7, 5}));
 }
 
+// A reader that took nothing while the bitmap grew and shrank again copies the rows of the
+// size it has now, never past them.
+TEST(BitmapChanges, ChangesNeverReachPastTheBitmap) {
+  TBitmap b(100, 50);
+  b.TakeChanges();
+  b.SetSize(300, 10);
+  b.SetSize(100, 50);
+  EXPECT_EQ(b.TakeChanges(), (TRect{0, 0, 100, 50}));
+  b.Canvas().SetPixel(90, 40, clBlack);
+  TBitmap small(20, 20);
+  b.Assign(small);
+  EXPECT_EQ(b.TakeChanges(), (TRect{0, 0, 20, 20}));
+}
+
 }  // namespace
 }  // namespace rv

@@ -46,6 +46,8 @@
 #include "app/mainform.h"
 #include "app/aboutbox.h"
 #include "app/messages.h"
+#include "app/recovery_dialogs.h"
+#include "app/recovery_ui.h"
 #include "app/scale_dialog.h"
 #include "app/widgets.h"
 #include "documents/childwin.h"
@@ -168,6 +170,16 @@ class Soak {
       f.Style = Pick(16);
       return f;
     });
+    // Autosave runs as in the program; a closed picture is reopened now and then.
+    SetClosedPictureHook([this](QWidget*, const QList<RecoveryEntry>& closed) -> std::optional<int> {
+      if (closed.isEmpty() || Pick(4) == 0) return std::nullopt;
+      return static_cast<int>(Pick(static_cast<unsigned>(closed.size())));
+    });
+    QObject::connect(&form_.Recovery().Saver(), &Autosaver::failed, [this](const QString& text) {
+      autosave_failures_.append(text);
+      Note("  autosave failed: " + text.toStdString());
+    });
+    QObject::connect(&form_.Recovery().Saver(), &Autosaver::kept, [this] { ++autosaved_; });
     form_.resize(1000, 700);
     form_.show();
     QCoreApplication::processEvents();
@@ -181,6 +193,8 @@ class Soak {
       std::fprintf(stderr, "soak: message at exit: %s\n", text.toUtf8().constData());
     });
     SetFileDialogHook([](QWidget*, const FileDialogRequest&) { return std::optional<QString>(); });
+    SetClosedPictureHook([](QWidget*, const QList<RecoveryEntry>&) { return std::optional<int>(); });
+    QObject::disconnect(&form_.Recovery().Saver(), nullptr, nullptr, nullptr);
   }
 
   void Run(long events) {
@@ -212,8 +226,8 @@ class Soak {
   }
 
   void Summary() {
-    std::printf("soak: done, %ld events, %d windows made, %d opened pictures\n", g_index,
-                form_.State().DocumentCount, opened_);
+    std::printf("soak: done, %ld events, %d windows made, %d opened pictures, %d pictures autosaved\n",
+                g_index, form_.State().DocumentCount, opened_, autosaved_);
     for (const auto& [text, count] : messages_) {
       std::printf("  message x%d: %s\n", count, text.c_str());
     }
@@ -514,7 +528,7 @@ class Soak {
   }
 
   void FileEvent() {
-    switch (Pick(8)) {
+    switch (Pick(10)) {
       case 0:
       case 1:
       case 2:
@@ -542,9 +556,18 @@ class Soak {
         form_.HelpAboutItem->trigger();
         break;
       }
-      default:
+      case 7:
         Note("Copy");
         form_.CopyItem->trigger();
+        break;
+      case 8:
+        Note("reopen closed picture");
+        form_.ReopenClosedItem->trigger();
+        break;
+      default:
+        // Autosave looks at the documents now, whatever gesture is under way.
+        Note("autosave");
+        form_.Recovery().Saver().Tick();
         break;
     }
   }
@@ -708,6 +731,8 @@ class Soak {
         Fail("scrolled or scroll bars at 100 %");
       }
     }
+    // Writing to a temporary folder has no reason to fail.
+    if (!autosave_failures_.isEmpty()) Fail(autosave_failures_[0].toStdString());
   }
 
   TMainForm form_;
@@ -718,6 +743,8 @@ class Soak {
   QStringList corpus_;
   Qt::MouseButtons held_;
   std::map<std::string, int> messages_;
+  QStringList autosave_failures_;
+  int autosaved_ = 0;
   int opened_ = 0;
   int last_count_ = 0;
   QElapsedTimer clock_;

@@ -342,6 +342,8 @@ class FilesTest : public QObject {
                           QString::fromUtf8("ﾒﾀﾌｧｲﾙ (*.wmf)"),
                           QString::fromUtf8("PNG・JPEG などの画像 (*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff)")}));
     QCOMPARE(labels(SavePictureFilters()), (QStringList{"*.bmp", "*.BMP", "*.png"}));
+    // The first entry filters by its own four kinds only; the pictures of today have the sixth.
+    QVERIFY(OpenPictureFilters().first().endsWith("(*.bmp *.ico *.emf *.wmf)"));
   }
 };
 

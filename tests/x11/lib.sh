@@ -62,10 +62,11 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 # Starts Xvfb on a free display (it reports the number itself, no guessing) and sets DISPLAY.
-# The program keeps its settings in the work folder, never in the user's.
+# The program keeps its settings and its pictures in the work folder, never in the user's.
 start_x() {
   export XDG_CONFIG_HOME="$WORK/config"
   mkdir -p "$XDG_CONFIG_HOME"
+  export XDG_STATE_HOME="$WORK/state"
   local fifo="$WORK/displayfd"
   : >"$fifo"
   Xvfb -displayfd 5 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
@@ -99,6 +100,11 @@ start_app() {
   PIDS+=($APP_PID)
   MAIN_WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Ranoveh$' | head -1) || true
   [ -n "$MAIN_WIN" ] || die "no main window"
+  locate_layout
+}
+
+# The layout of the main window MAIN_WIN just started, as start_app describes it.
+locate_layout() {
   if [ -z "${X11_WM:-}" ]; then
     xdotool windowmove --sync "$MAIN_WIN" 0 0
     xdotool windowsize --sync "$MAIN_WIN" $SCREEN_W $SCREEN_H

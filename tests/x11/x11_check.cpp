@@ -13,6 +13,12 @@
 //   x11_check pattern <out.bmp> <w> <h> <RRGGBB> a picture whose every pixel differs from its
 //                                               neighbours, the given colour at (0, 0) only
 //   x11_check find <screenshot> <RRGGBB>        prints "x y" of the first pixel of that colour
+//   x11_check phone <out.jpg> <w> <h>           a photo as a phone stores it: a JPEG lying on
+//                                               its side with the Exif mark that turns it
+//                                               upright, so it shows <h> wide and <w> high
+//   x11_check replayon <picture> <script> <out.png>
+//                                               the drawing made through the engine on that
+//                                               picture, opened as Open opens it
 //
 // Script lines (coordinates on the surface):
 //   tool <ToolButtonN>          pick a tool button
@@ -35,8 +41,10 @@
 //   showgrid                    表示 > グリッド, switched over (nothing the picture holds)
 //   labels                      表示 > 部屋の帖数を書き込む
 //   copy | saveas | print       commands the driver script runs; the engine ignores them
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
@@ -217,6 +225,16 @@ class Replay {
     return true;
   }
 
+  // Open: the picture becomes the surface's, which is as large as it.
+  void Load(const QImage& picture) {
+    auto bmp = std::make_unique<TBitmap>(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+      std::memcpy(bmp->ScanLine(y), picture.constScanLine(y),
+                  static_cast<std::size_t>(picture.width()) * 4);
+    }
+    surface_->Picture().SetBitmap(std::move(bmp));
+  }
+
   QImage Image() const {
     const TBitmap* bmp = surface_->Picture().Bitmap();
     if (!bmp) return {};
@@ -244,10 +262,12 @@ class Replay {
   std::shared_ptr<Surface> surface_;
 };
 
-int ReplayScript(const QString& script, const QString& out, int cw, int ch, int ow, int oh) {
+int ReplayScript(const QString& script, const QString& out, int cw, int ch, int ow, int oh,
+                 const QImage& picture = {}) {
   QFile file(script);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return Fail("cannot read the script");
   Replay replay(cw, ch, ow, oh);
+  if (!picture.isNull()) replay.Load(picture);
   QTextStream in(&file);
   while (!in.atEnd()) {
     const QString line = in.readLine().trimmed();
@@ -396,6 +416,41 @@ int Page(const QString& page_path, const QString& expected_path, double dpi) {
 
 }  // namespace
 
+// Smooth shades with fine detail, never pure white, as in a photo.
+int Phone(const QString& out, int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      img.setPixel(x, y, qRgb(40 + 150 * x / w, 60 + 120 * y / h, 90 + (x / 7 + y / 5) % 9 * 12));
+    }
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  if (!img.save(&buffer, "JPEG", 90)) return Fail("cannot make the JPEG");
+  // An Exif block right after the start marker: orientation 6, turn a quarter clockwise.
+  jpeg.insert(2, QByteArray::fromHex("ffe10022"
+                                     "457869660000"
+                                     "4d4d002a00000008"
+                                     "0001"
+                                     "011200030000000100060000"
+                                     "00000000"));
+  QFile file(out);
+  if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+    return Fail("cannot write the JPEG");
+  }
+  return 0;
+}
+
+int ReplayOn(const QString& picture_path, const QString& script, const QString& out) {
+  QImageReader reader(picture_path);
+  reader.setAutoTransform(true);
+  const QImage picture = reader.read().convertToFormat(QImage::Format_RGB32);
+  if (picture.isNull()) return Fail("cannot read the picture");
+  const int w = picture.width(), h = picture.height();
+  return ReplayScript(script, out, w, h, w, h, picture);
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QStringList a = app.arguments();
@@ -408,5 +463,9 @@ int main(int argc, char** argv) {
   if (a.size() == 5 && a[1] == "page") return Page(a[2], a[3], a[4].toDouble());
   if (a.size() == 6 && a[1] == "pattern") return Pattern(a[2], a[3].toInt(), a[4].toInt(), a[5]);
   if (a.size() == 4 && a[1] == "find") return Find(a[2], a[3]);
-  return Fail("usage: locate | replay | compare | pixels | page | pattern | find (see the source)");
+  if (a.size() == 5 && a[1] == "phone") return Phone(a[2], a[3].toInt(), a[4].toInt());
+  if (a.size() == 5 && a[1] == "replayon") return ReplayOn(a[2], a[3], a[4]);
+  return Fail(
+      "usage: locate | replay | compare | pixels | page | pattern | find | phone | replayon (see "
+      "the source)");
 }
