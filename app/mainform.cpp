@@ -26,6 +26,7 @@
 #include "app/recovery_ui.h"
 #include "app/tool_images.h"
 #include "app/widgets.h"
+#include "app/zoom_menu.h"
 #include "documents/childwin.h"
 #include "documents/open_sizing.h"
 #include "documents/surface_view.h"
@@ -58,6 +59,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   BuildClientArea();
   BuildStatusBar();
   measure_ = new TMeasureMenu(*this);
+  zoom_ = new TZoomMenu(*this);
   recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
   about_box_ = new TAboutBox(this);
@@ -135,6 +137,7 @@ void TMainForm::UpdateMenuItems() {
   WindowTileItem->setEnabled(any());
   WindowArrangeItem->setEnabled(any());
   WindowMinimizeItem->setEnabled(any());
+  zoom_->Enable(any());
 }
 
 // ---- Document windows ----
@@ -148,6 +151,7 @@ void TMainForm::FileNewItemClick() {
   view->setObjectName(QStringLiteral("newimage") + number);
   child->setWidget(view);
   measure_->Attach(*view);
+  zoom_->Attach(*view);
   child->show();
   mdi_area_->setActiveSubWindow(child);
   surface->SetControlSize(view->width(), view->height());
@@ -202,6 +206,7 @@ void TMainForm::Image1Click(TSurfaceView*) {
   auto surface = state_.ActiveImage.lock();
   auto* window = qobject_cast<TMDIChild*>(ActiveDocumentWindow());
   if (!surface || !window || !ResizesAtClick(state_)) return;
+  if (!TZoomMenu::ClickResizes(ViewOf(*surface))) return;  // only at 100 %
   const QSize size = PictureSizeAtClick(
       *window, QSize(surface->Picture().Width(), surface->Picture().Height()));
   surface->Picture().SetHeight(size.height());
@@ -225,6 +230,13 @@ void TMainForm::ViewScaleItemClick() { measure_->AskScale(); }
 void TMainForm::ViewGridItemClick() { measure_->ShowGrid(ViewGridItem->isChecked()); }
 void TMainForm::ViewSnapItemClick() { measure_->SnapToGrid(ViewSnapItem->isChecked()); }
 void TMainForm::ViewLabelRoomsItemClick() { LabelRooms(state_, *this); }
+
+// ---- View menu: zoom ----
+
+void TMainForm::ViewZoomInItemClick() { zoom_->ZoomIn(); }
+void TMainForm::ViewZoomOutItemClick() { zoom_->ZoomOut(); }
+void TMainForm::ViewActualSizeItemClick() { zoom_->ActualSize(); }
+void TMainForm::ViewFitItemClick() { zoom_->FitToWindow(); }
 
 // ---- Tools, size, colours, text and font ----
 

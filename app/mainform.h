@@ -42,6 +42,7 @@ class TMeasureMenu;
 class TRecoveryUi;
 class TStaticText;
 class TStatusField;
+class TZoomMenu;
 
 class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   Q_OBJECT
@@ -148,6 +149,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   QAction* ViewGridItem;
   QAction* ViewSnapItem;
   QAction* ViewLabelRoomsItem;
+  QAction* ViewZoomInItem;
+  QAction* ViewZoomOutItem;
+  QAction* ViewActualSizeItem;
+  QAction* ViewFitItem;
   QAction* WindowCascadeItem;
   QAction* WindowTileItem;
   QAction* WindowArrangeItem;
@@ -175,6 +180,10 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void ViewGridItemClick();
   void ViewSnapItemClick();
   void ViewLabelRoomsItemClick();
+  void ViewZoomInItemClick();
+  void ViewZoomOutItemClick();
+  void ViewActualSizeItemClick();
+  void ViewFitItemClick();
   void WindowCascadeItemClick();
   void WindowTileItemClick();
   void WindowArrangeItemClick();
@@ -246,6 +255,7 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   TAboutBox* about_box_ = nullptr;
   TActiveFormWatcher* forms_ = nullptr;
   TMeasureMenu* measure_ = nullptr;
+  TZoomMenu* zoom_ = nullptr;
   QList<QAction*> window_list_actions_;
   QString hint_;
   QPointer<QWidget> pending_leave_;

@@ -90,6 +90,17 @@ void TMainForm::BuildMenus() {
   ViewLabelRoomsItem = item(View1, "ViewLabelRoomsItem", "部屋の帖数を書き込む(&J)",
                             "閉じた部屋すべての中に帖数を書き込みます。",
                             &TMainForm::ViewLabelRoomsItemClick);
+  View1->addSeparator()->setObjectName("N2");
+  ViewZoomInItem = item(View1, "ViewZoomInItem", "拡大(&I)", "図を拡大して表示します。",
+                        &TMainForm::ViewZoomInItemClick);
+  ViewZoomOutItem = item(View1, "ViewZoomOutItem", "縮小(&O)", "図を縮小して表示します。",
+                         &TMainForm::ViewZoomOutItemClick);
+  ViewActualSizeItem = item(View1, "ViewActualSizeItem", "100%(&0)",
+                            "図を実際の大きさ (100 %) で表示します。",
+                            &TMainForm::ViewActualSizeItemClick);
+  ViewFitItem = item(View1, "ViewFitItem", "ウィンドウに合わせる(&F)",
+                     "図の全体がウィンドウに収まる大きさで表示します。",
+                     &TMainForm::ViewFitItemClick);
 
   Window1 = menu("Window1", "ｳｨﾝﾄﾞｳ(&W)", "ｳｨﾝﾄﾞｳ操作に関するｺﾏﾝﾄﾞ");
   WindowCascadeItem = item(Window1, "WindowCascadeItem", "重ねて表示(&C)",

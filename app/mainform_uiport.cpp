@@ -25,9 +25,6 @@ Qt::CursorShape ToQtCursor(TCursor c) {
   return Qt::ArrowCursor;
 }
 
-// Keeps widget geometry far from the ends of the 32-bit range.
-int ClampCoord(int v) { return std::clamp(v, -1000000, 1000000); }
-
 }  // namespace
 
 void TMainForm::SetPointerReadout(const std::string& text) {
@@ -89,11 +86,10 @@ bool TMainForm::EraserOutlineExists(int handle) {
 
 void TMainForm::ShowEraserOutline(int handle, int left, int top, int width, int height) {
   if (!EraserOutlineExists(handle)) return;
-  QWidget* o = outlines_[handle];
-  o->setGeometry(ClampCoord(left), ClampCoord(top), std::clamp(width, 0, 100000),
-                 std::clamp(height, 0, 100000));
-  o->show();
-  o->raise();
+  // Placed and sized on the widget from bitmap pixels, at the view's zoom.
+  auto* outline = qobject_cast<TEraserOutline*>(outlines_[handle].data());
+  auto* view = outline ? qobject_cast<TSurfaceView*>(outline->parentWidget()) : nullptr;
+  if (view) view->ShowOutline(*outline, left, top, width, height);
 }
 
 void TMainForm::DestroyEraserOutline(int handle) {

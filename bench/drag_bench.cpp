@@ -1,5 +1,7 @@
 // One rubber-band move of the frame tool on a large picture, with the repaint a view does
-// afterwards: only the rectangle the canvas reports changed, or the whole picture.
+// afterwards: only the rectangle the canvas reports changed, or the whole picture. Zoomed to
+// 50 % and 200 %, the view paints the changed part through its zoom, against repainting the
+// whole widget (as large as the picture at 1:1) at the same zoom.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -8,6 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "documents/surface_view.h"
+#include "documents/zoom.h"
+#include "documents/zoom_paint.h"
 #include "drawing/engine.h"
 
 namespace {
@@ -82,7 +87,54 @@ void BM_DragMoveFull(benchmark::State& state) {
   }
 }
 
+// The view at a zoom of `percent` of 100, unscrolled.
+PixelMapping ZoomedMapping(int percent) { return PixelMapping(Zoom::Ratio(percent, 100), {}); }
+
+// As a zoomed view repaints: it keeps what it shows and paints again only the widget pixels
+// whose value the move changed.
+template <int kPercent>
+void BM_DragMoveDirtyZoomed(benchmark::State& state) {
+  DragRig rig;
+  const PixelMapping map = ZoomedMapping(kPercent);
+  ZoomedPicture shown;
+  shown.Follow(map, rig.screen.size());
+  {
+    QPainter p(&rig.screen);
+    shown.Paint(p, *rig.surface->Picture().Bitmap(), QRegion(rig.screen.rect()), Qt::white);
+  }
+  int i = 0;
+  for (auto _ : state) {
+    rig.Move(++i);
+    const TRect r = rig.ui.pending;
+    rig.ui.pending = {};
+    const TBitmap& bmp = *rig.surface->Picture().Bitmap();
+    const QRegion changed = shown.Update(bmp, r);
+    if (changed.isEmpty()) continue;
+    QPainter p(&rig.screen);
+    shown.Paint(p, bmp, changed, Qt::white);
+    benchmark::DoNotOptimize(rig.screen.constBits());
+  }
+}
+
+template <int kPercent>
+void BM_DragMoveFullZoomed(benchmark::State& state) {
+  DragRig rig;
+  const PixelMapping map = ZoomedMapping(kPercent);
+  int i = 0;
+  for (auto _ : state) {
+    rig.Move(++i);
+    rig.ui.pending = {};
+    QPainter p(&rig.screen);
+    PaintPicture(p, rig.surface->Picture(), rig.screen.rect(), Qt::white, map);
+    benchmark::DoNotOptimize(rig.screen.constBits());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DragMoveDirty)->Name("DragMove/dirty")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMoveFull)->Name("DragMove/full")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveDirtyZoomed<50>)->Name("DragMove/dirty-zoom50")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveDirtyZoomed<200>)->Name("DragMove/dirty-zoom200")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveFullZoomed<50>)->Name("DragMove/full-zoom50")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveFullZoomed<200>)->Name("DragMove/full-zoom200")->Unit(benchmark::kMicrosecond);

@@ -9,17 +9,44 @@ namespace rv {
 
 namespace {
 
-// Far beyond any picture or widget, yet far from overflowing a QRect's extent.
-constexpr int kReach = 1 << 22;
-
-int Hold(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -kReach, kReach)); }
-
 // The first of v, v + 1, v + 2 that is a multiple of 3: dots keep their places on the widget
 // whatever part of it is painted.
 int DotPhase(int v) { return v + ((3 - v % 3) % 3); }
 
+// Zoomed: each widget pixel tinted when the bitmap pixel under it is in the region, the same
+// pixel the picture shows there when enlarged, the block's first when reduced.
+void PaintRegionZoomed(QPainter& p, const RegionMask& region, const PixelMapping& map,
+                       const QRect& dirty) {
+  const QRect area = dirty.intersected(map.ToWidget(region.Bounds()));
+  if (area.isEmpty()) return;
+  QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRgb tint = qPremultiply(kRegionTint.rgba());
+  const TRect bounds = region.Bounds();
+  std::vector<std::int64_t> cols(static_cast<std::size_t>(area.width()));
+  for (int i = 0; i < area.width(); ++i) cols[i] = map.PixelX(area.left() + i);
+  for (int r = 0; r < area.height(); ++r) {
+    auto* out = reinterpret_cast<QRgb*>(part.scanLine(r));
+    const std::int64_t y = map.PixelY(area.top() + r);
+    if (y < bounds.Top || y >= bounds.Bottom) {
+      std::fill(out, out + area.width(), QRgb{0});
+      continue;
+    }
+    const std::uint64_t* bits = region.Row(static_cast<int>(y));
+    for (int i = 0; i < area.width(); ++i) {
+      const std::int64_t x = cols[i];
+      const bool in = x >= bounds.Left && x < bounds.Right && ((bits[x >> 6] >> (x & 63)) & 1u);
+      out[i] = in ? tint : QRgb{0};
+    }
+  }
+  p.drawImage(area.topLeft(), part);
+}
+
 void PaintRegion(QPainter& p, const RegionMask& region, const PixelMapping& map,
                  const QRect& dirty) {
+  if (!map.GetZoom().ActualSize()) {
+    PaintRegionZoomed(p, region, map, dirty);
+    return;
+  }
   const TRect px = map.ToPixels(dirty).Intersected(region.Bounds());
   if (px.IsEmpty()) return;
   // Only the part being painted: the tint where the region's bit is set, clear elsewhere.
@@ -71,29 +98,6 @@ void PaintGrid(QPainter& p, const MeasureScale& scale, const PixelMapping& map,
 }
 
 }  // namespace
-
-QRect PixelMapping::ToWidget(const TRect& pixels) const {
-  if (pixels.IsEmpty()) return {};
-  const int left = Hold(pixels.Left), top = Hold(pixels.Top);
-  const int right = Hold(pixels.Right), bottom = Hold(pixels.Bottom);
-  if (right <= left || bottom <= top) return {};
-  return QRect(left, top, right - left, bottom - top);
-}
-
-TRect PixelMapping::ToPixels(const QRect& area) const {
-  if (area.isEmpty()) return {};
-  return TRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-}
-
-TPoint PixelMapping::PixelAt(QPointF pos) const {
-  auto coord = [](qreal v) {
-    const double f = std::floor(v);
-    if (!(f > -2147483648.0)) return INT32_MIN;
-    if (!(f < 2147483647.0)) return INT32_MAX;
-    return static_cast<int>(f);
-  };
-  return {coord(pos.x()), coord(pos.y())};
-}
 
 std::vector<int> ShownGridLines(int from, int to, const MeasureScale& scale, double minSpacing) {
   const double module = kGridModuleMm * 1000.0 / static_cast<double>(scale.Milli());

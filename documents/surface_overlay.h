@@ -8,26 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "documents/zoom.h"
 #include "drawing/measure.h"
 #include "drawing/regions.h"
 #include "drawing/types.h"
 
 namespace rv {
-
-// Where the bitmap's pixels lie on the widget that shows them: today unscaled, the picture's
-// top-left at the widget's. Painting the picture and its overlay, repaints and the pointer
-// all convert through here, so a zoom changes this and nothing else.
-class PixelMapping {
- public:
-  // The widget area showing these pixels (held far inside a QRect's range).
-  QRect ToWidget(const TRect& pixels) const;
-  // The pixels that show, wholly or in part, in a widget area.
-  TRect ToPixels(const QRect& area) const;
-  // The pixel under a pointer position; positions off the widget give pixels off the picture.
-  TPoint PixelAt(QPointF pos) const;
-  // Widget pixels along one bitmap pixel.
-  double Magnification() const { return 1.0; }
-};
 
 struct SurfaceOverlay {
   std::shared_ptr<const RegionMask> region;  // tinted when set

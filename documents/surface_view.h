@@ -1,5 +1,6 @@
-// The drawing surface of a document window: shows its Surface's picture unscaled at the
-// top-left and hands every pointer event to its host, the window that owns the drawing state.
+// The drawing surface of a document window: shows its Surface's picture at the top-left, at
+// the window's zoom (1:1 unless the user zooms), and hands every pointer event to its host,
+// the window that owns the drawing state, in bitmap pixels.
 #pragma once
 
 #include <QPainter>
@@ -8,11 +9,16 @@
 #include <optional>
 
 #include "documents/surface_overlay.h"
+#include "documents/zoom.h"
+#include "documents/zoom_paint.h"
 #include "drawing/surface.h"
 #include "drawing/types.h"
 
+class QScrollBar;
+
 namespace rv {
 
+class TEraserOutline;
 class TSurfaceView;
 
 // What a surface reports to the window that owns the drawing state. Each returns false when
@@ -57,20 +63,56 @@ class TSurfaceView : public QWidget {
   const SurfaceOverlay& Overlay() const { return overlay_; }
   const PixelMapping& Mapping() const { return mapping_; }
 
+  // ---- Zoom, which belongs to this view alone ----
+  Zoom CurrentZoom() const { return mapping_.GetZoom(); }
+  // Shows the picture at `zoom`. The bitmap point under `anchor` (widget pixels) stays where
+  // it is; without one the middle of the view does. Ctrl + wheel zooms through here too.
+  void SetZoom(Zoom zoom, std::optional<QPointF> anchor = std::nullopt);
+  // The zoom at which the whole picture shows in the view, scrolled to its top-left.
+  void ZoomToFit();
+  // The part of the widget showing the picture: all of it, unless a zoomed picture larger than
+  // the view has scroll bars along the right and bottom.
+  QRect Viewport() const;
+  // Puts an eraser outline over these bitmap pixels (left, top, width, height); it stays over
+  // them whatever the zoom and the scrolling.
+  void ShowOutline(TEraserOutline& outline, int left, int top, int width, int height);
+
+ signals:
+  // The zoom changed, by the wheel or by SetZoom.
+  void zoomChanged(TSurfaceView* view);
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
+  QSize PictureSize() const;
+  // Scroll bars for the picture's size at this zoom, shown only when it does not fit; the
+  // scrolling kept within them.
+  void LayOut(QPoint scroll);
+  void Scrolled();
+  void PlaceOutline(TEraserOutline& outline);
+  void PlaceOutlines();
+
   SurfaceViewHost& host_;
   std::shared_ptr<Surface> surface_;
   PixelMapping mapping_;
   SurfaceOverlay overlay_;
   // A click needs the left press on this surface too, not only the release.
   bool left_pressed_ = false;
+  // Made the first time a zoomed picture does not fit.
+  QScrollBar* hbar_ = nullptr;
+  QScrollBar* vbar_ = nullptr;
+  QRect viewport_;
+  // What a zoomed picture shows, so that a change repaints only what it changes.
+  ZoomedPicture zoomed_;
+  // The picture size the scroll bars were laid out for.
+  QSize laid_out_for_;
+  int wheel_rest_ = 0;
 };
 
 // A small outline following the eraser: black border, white inside, never takes the mouse.
@@ -79,8 +121,15 @@ class TEraserOutline : public QWidget {
  public:
   explicit TEraserOutline(QWidget* parent);
 
+  // The bitmap pixels it stands over, kept through zooming.
+  TRect Pixels() const { return pixels_; }
+  void SetPixels(const TRect& pixels) { pixels_ = pixels; }
+
  protected:
   void paintEvent(QPaintEvent*) override;
+
+ private:
+  TRect pixels_;
 };
 
 }  // namespace rv

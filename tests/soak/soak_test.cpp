@@ -1,7 +1,8 @@
 // A seeded, reproducible stream of random user events against the whole main window: pointer
 // gestures on the surfaces with every button, tool and colour picks, size-box and text edits,
 // undo, tatami, new and closed windows, the Window commands, opened icons and metafiles, and
-// the measure tools with the scale, grid, snapping and room labels.
+// the measure tools with the scale, grid, snapping and room labels, and zoom by the menu and
+// by the wheel (with Ctrl or without).
 // After every event the drawing state must still hang together. Meant for a build with
 // AddressSanitizer and UBSan, where any memory or UB fault ends the run with a report.
 //
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -610,6 +612,41 @@ class Soak {
     }
   }
 
+  void ZoomEvent() {
+    switch (Pick(6)) {
+      case 0:
+        Note("View Zoom in");
+        form_.ViewZoomInItem->trigger();
+        break;
+      case 1:
+        Note("View Zoom out");
+        form_.ViewZoomOutItem->trigger();
+        break;
+      case 2:
+        Note("View 100%");
+        form_.ViewActualSizeItem->trigger();
+        break;
+      case 3:
+        Note("View Fit");
+        form_.ViewFitItem->trigger();
+        break;
+      default: {
+        TSurfaceView* v = TargetView();
+        if (!v) return;
+        const QPoint p(Coordinate(v->width()), Coordinate(v->height()));
+        const int deltas[] = {120, -120, 240, -360, 60, 1};
+        const int delta = deltas[Pick(6)];
+        const bool ctrl = Chance(70);
+        Note(std::string(ctrl ? "ctrl+" : "") + "wheel " + std::to_string(delta) + " at " +
+             std::to_string(p.x()) + "," + std::to_string(p.y()));
+        QWheelEvent e(QPointF(p), QPointF(v->mapToGlobal(p)), QPoint(), QPoint(0, delta), held_,
+                      ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v, &e);
+        break;
+      }
+    }
+  }
+
   void Step() {
     const unsigned r = Pick(100);
     if (r < 43) PointerEvent();
@@ -621,7 +658,8 @@ class Soak {
     else if (r < 80) TextEvent();
     else if (r < 84) UndoEvent();
     else if (r < 88) TatamiEvent();
-    else if (r < 98) WindowEvent();
+    else if (r < 96) WindowEvent();
+    else if (r < 98) ZoomEvent();
     else FileEvent();
   }
 
@@ -682,6 +720,17 @@ class Soak {
     if (tinted > 1 || (tinted == 1 && !s.RegionShown)) Fail("a stale region highlight");
     // The commands that need a document are enabled exactly when there is one.
     if (form_.FileCloseItem->isEnabled() != !open.isEmpty()) Fail("Close enabled wrongly");
+    if (form_.ViewZoomInItem->isEnabled() != !open.isEmpty()) Fail("zoom enabled wrongly");
+    // Zoom stays within its levels; at 100 % the view is as it always was.
+    for (TMDIChild* c : open) {
+      const TSurfaceView* v = c->View();
+      if (!v) continue;
+      const Zoom z = v->CurrentZoom();
+      if (z < Zoom::Smallest() || Zoom::Largest() < z) Fail("a zoom beyond the levels");
+      if (z.ActualSize() && (v->Viewport() != v->rect() || !v->Mapping().Scroll().isNull())) {
+        Fail("scrolled or scroll bars at 100 %");
+      }
+    }
     // Writing to a temporary folder has no reason to fail.
     if (!autosave_failures_.isEmpty()) Fail(autosave_failures_[0].toStdString());
   }

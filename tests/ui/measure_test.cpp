@@ -164,11 +164,14 @@ class MeasureTest : public QObject {
                                   U8("ｳｨﾝﾄﾞｳ(&W)"), U8("ﾍﾙﾌﾟ(&H)")}));
     QStringList items;
     for (QAction* a : w.form.View1->actions()) {
+      if (a->isSeparator()) continue;
       items << a->text();
       QVERIFY2(!a->statusTip().isEmpty(), qPrintable(a->text()));
     }
-    QCOMPARE(items, QStringList({U8("縮尺(&S)..."), U8("グリッド(&G)"),
-                                 U8("グリッドに合わせる(&A)"), U8("部屋の帖数を書き込む(&J)")}));
+    // The zoom items follow (tests/ui/zoom_test.cpp).
+    QCOMPARE(items.mid(0, 4), QStringList({U8("縮尺(&S)..."), U8("グリッド(&G)"),
+                                           U8("グリッドに合わせる(&A)"),
+                                           U8("部屋の帖数を書き込む(&J)")}));
     w.form.ViewGridItem->showStatusText(w.form.menuBar());
     QCOMPARE(w.form.StatusText(), w.form.ViewGridItem->statusTip());
 
