@@ -18,10 +18,14 @@ inline void StartQt() {
 }
 
 // Work per input is capped: a few bytes of run-length data can describe a picture of
-// millions of pixels, and filling one on every run leaves no time to find faults. The
-// readers' own size limits are checked by the tests. `at` is where the info header is.
+// millions of pixels, and filling one on every run leaves no time to find faults. A
+// picture of 65,536 pixels still has every row length and stride the readers handle (one
+// row 65,536 wide, or one column as tall); the readers' own size limits are checked by the
+// tests.
+constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 16;
+
+// Whether a BMP-style info header at `at` announces more than the capped pixels.
 inline bool TooLargeBmp(const std::uint8_t* data, std::size_t size, std::size_t at) {
-  constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 20;
   if (size < at + 12) return false;
   const auto u16 = [&](std::size_t i) { return std::int64_t{data[i]} | (std::int64_t{data[i + 1]} << 8); };
   const auto i32 = [&](std::size_t i) {

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 20;
+using rv::fuzz::kMaxFuzzPixels;
 
-// Whether a GIF's picture reaches beyond a million pixels: the decoder fills its screen
+// Whether a GIF's picture reaches beyond the capped pixels: the decoder fills its screen
 // grown to take in every frame.
 bool LargeGif(const std::uint8_t* d, std::size_t n) {
   if (n < 13 || std::memcmp(d, "GIF", 3) != 0) return false;
