@@ -27,12 +27,12 @@ shot() {
 }
 # Surface pixels: "x,y=RRGGBB" (or "!") with x, y on the surface.
 surface_pixels() {
-  local picture=$1 spec out=()
+  local picture=$1 want out=()
   shift
-  for spec in "$@"; do
-    local xy=${spec%%[=!]*}
-    local op=${spec:${#xy}:1}
-    out+=("$((SX + ${xy%,*})),$((SY + ${xy#*,}))$op${spec#*[=!]}")
+  for want in "$@"; do
+    local xy=${want%%[=!]*}
+    local op=${want:${#xy}:1}
+    out+=("$((SX + ${xy%,*})),$((SY + ${xy#*,}))$op${want#*[=!]}")
   done
   "$CHECK" pixels "$WORK/$picture.png" "${out[@]}"
 }
