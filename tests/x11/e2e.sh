@@ -11,17 +11,10 @@
 # tatami, Copy and Save do nothing, and Exit ends the program.
 # Usage: e2e.sh <ranoveh> <x11_check> <artifact dir>   (X11_WM=openbox: under that window manager)
 set -euo pipefail
-APP=$1
-CHECK=$2
-ARTIFACTS=$3
 . "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xclip import identify
-mkdir -p "$ARTIFACTS"
-WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
-trap cleanup EXIT
+begin_check "$@"
 
-# Artifacts of a run under a window manager carry its name.
-TAG=${X11_WM:+-$X11_WM}
 start_x
 start_wm
 start_app "$APP"

@@ -4,14 +4,9 @@
 # press reaches the surface before its window becomes active.
 # Usage: eraser.sh <ranoveh> <x11_check> <artifact dir>
 set -euo pipefail
-APP=$1
-CHECK=$2
-ARTIFACTS=$3
 . "$(dirname "$0")/lib.sh"
 need Xvfb xdotool import xwininfo
-mkdir -p "$ARTIFACTS"
-WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
-trap cleanup EXIT
+begin_check "$@"
 
 start_x
 start_app "$APP"

@@ -9,15 +9,10 @@
 #   checked offscreen by files_test); the Open dialog previews the first one.
 # Usage: faults.sh <ranoveh> <x11_check> <artifact dir>    (X11_WM=openbox)
 set -euo pipefail
-APP=$1
-CHECK=$2
-ARTIFACTS=$3
 . "$(dirname "$0")/lib.sh"
 need Xvfb xdotool import identify
 [ "${X11_WM:-}" = openbox ] || { echo "SKIP: meant to run with X11_WM=openbox"; exit $SKIP; }
-mkdir -p "$ARTIFACTS"
-WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
-trap cleanup EXIT
+begin_check "$@"
 
 start_x
 start_wm

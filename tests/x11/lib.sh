@@ -57,6 +57,18 @@ cleanup() {
   return 0
 }
 
+# What most checks start with: their arguments (<ranoveh> <x11_check> <artifact dir>), a work
+# folder removed at the end, and the tag their artifacts carry under a window manager.
+begin_check() {
+  APP=$1
+  CHECK=$2
+  ARTIFACTS=$3
+  mkdir -p "$ARTIFACTS"
+  WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
+  trap cleanup EXIT
+  TAG=${X11_WM:+-$X11_WM}
+}
+
 # Qt wants a private runtime directory.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"

@@ -5,14 +5,9 @@
 # nothing. The pictures are compared through Save As.
 # Usage: recovery.sh <ranoveh> <x11_check> <artifact dir>
 set -euo pipefail
-APP=$1
-CHECK=$2
-ARTIFACTS=$3
 . "$(dirname "$0")/lib.sh"
 need Xvfb xdotool import convert
-mkdir -p "$ARTIFACTS"
-WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
-trap cleanup EXIT
+begin_check "$@"
 
 start_x
 start_wm

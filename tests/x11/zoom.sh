@@ -6,16 +6,10 @@
 # picture equals the gestures replayed through the engine at 100 %.
 # Usage: zoom.sh <ranoveh> <x11_check> <artifact dir>   (X11_WM=openbox)
 set -euo pipefail
-APP=$1
-CHECK=$2
-ARTIFACTS=$3
 . "$(dirname "$0")/lib.sh"
 need Xvfb xdotool import identify
-mkdir -p "$ARTIFACTS"
-WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
-trap cleanup EXIT
+begin_check "$@"
 
-TAG=${X11_WM:+-$X11_WM}
 start_x
 start_wm
 start_app "$APP"
