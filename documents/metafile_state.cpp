@@ -145,6 +145,13 @@ void Gdi::Select(const GdiObject& o) {
   }
 }
 
+// A pen's style word: the dash style, the end caps and the joins, each in its own bits.
+static void SplitPenStyle(GdiPen& pen, std::uint32_t style) {
+  pen.style = static_cast<int>(style & 0x0F);
+  pen.cap = static_cast<int>(style & 0xF00);
+  pen.join = static_cast<int>(style & 0xF000);
+}
+
 void NarrowDashesOnly(GdiPen& pen) {
   // A pen made by CreatePen wider than one unit is solid whatever its dash style.
   const int style = pen.style & 0x0F;
@@ -219,10 +226,7 @@ void EmfPlayer::CreatePen(const MetaRecord&, ByteReader& r) {
   const std::uint32_t h = r.U32();
   GdiObject& o = NewObject(h);
   o.kind = GdiObject::kPen;
-  const std::uint32_t style = r.U32();
-  o.pen.style = static_cast<int>(style & 0x0F);
-  o.pen.cap = static_cast<int>(style & 0xF00);
-  o.pen.join = static_cast<int>(style & 0xF000);
+  SplitPenStyle(o.pen, r.U32());
   o.pen.width = r.I32();
   r.I32();
   o.pen.color = ColorRef(r.U32());
@@ -235,9 +239,7 @@ void EmfPlayer::ExtCreatePen(const MetaRecord&, ByteReader& r) {
   GdiObject& o = NewObject(h);
   o.kind = GdiObject::kPen;
   const std::uint32_t style = r.U32();
-  o.pen.style = static_cast<int>(style & 0x0F);
-  o.pen.cap = static_cast<int>(style & 0xF00);
-  o.pen.join = static_cast<int>(style & 0xF000);
+  SplitPenStyle(o.pen, style);
   o.pen.width = r.U32();
   o.pen.geometric = style & 0x10000;
   if (!o.pen.geometric) o.pen.width = 0;  // cosmetic
@@ -337,10 +339,7 @@ void WmfPlayer::DeleteObject(const MetaRecord&, ByteReader& r) {
 void WmfPlayer::CreatePen(const MetaRecord&, ByteReader& r) {
   GdiObject o;
   o.kind = GdiObject::kPen;
-  const std::uint16_t style = r.U16();
-  o.pen.style = style & 0x0F;
-  o.pen.cap = style & 0xF00;
-  o.pen.join = style & 0xF000;
+  SplitPenStyle(o.pen, r.U16());
   o.pen.width = r.I16();
   r.I16();
   o.pen.color = ColorRef(r.U32());
