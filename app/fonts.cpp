@@ -28,17 +28,16 @@ QString ResolvedFamily(const TFont& f) { return QFontInfo(ToQFont(f)).family(); 
 }  // namespace
 
 QFont ProgramFont(int pixelSize) {
-  // A family that is not installed is looked for again, through fontconfig, for every size
-  // and weight the window uses: that was a good part of start-up. So "ＭＳ Ｐゴシック" is
-  // asked for only where it is installed; the same font is found either way.
-  static const QStringList families = [] {
+  // One family, never a list: a family that is not installed is looked for again, through
+  // fontconfig, for every size and weight the window uses, and a second family in the list
+  // makes Qt ask fontconfig for the fallbacks of every font up front. Both were a good part of
+  // start-up. "IPAPGothic" and "IPA Pゴシック" are two names of one font.
+  static const QString family = [] {
     const QString ms = QString::fromUtf8("ＭＳ Ｐゴシック");
-    QStringList list{QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")};
-    if (QFontDatabase::families().contains(ms)) list.prepend(ms);
-    return list;
+    return QFontDatabase::families().contains(ms) ? ms : QStringLiteral("IPAPGothic");
   }();
   QFont f;
-  f.setFamilies(families);
+  f.setFamilies({family});
   f.setPixelSize(pixelSize);
   return f;
 }

@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/startup_probe.h"
+#include "app/startup_warmup.h"
 #include "app/translations.h"
 
 namespace {
@@ -26,6 +27,7 @@ class TApplication : public QApplication {
 int main(int argc, char** argv) {
   if (const std::optional<int> done = rv::AnswerPrintingOptions(argc, argv)) return *done;
   TApplication app(argc, argv);
+  const rv::TStartupWarmup warmup;
   // The title alone: a display name would be appended to every dialog's caption.
   QApplication::setApplicationName(QStringLiteral("Ranoveh"));
   QGuiApplication::setDesktopFileName(QStringLiteral(RANOVEH_APP_ID));

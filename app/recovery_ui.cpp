@@ -13,7 +13,7 @@
 namespace rv {
 
 TRecoveryUi::TRecoveryUi(TMainForm& form, const QString& root, AutosaveTiming timing)
-    : form_(form), store_(root), autosaver_(store_, timing) {
+    : form_(form), store_(root, RecoveryStore::Session::kLater), autosaver_(store_, timing) {
   // A rubber band is in the bitmap only while the button is down: never keep one.
   autosaver_.SetHold([this] { return form_.State().PenDown; });
   // Through the status line: a failing autosave never stops the drawing.

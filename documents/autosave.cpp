@@ -69,7 +69,15 @@ Autosaver::Autosaver(RecoveryStore& store, Timing timing, Clock clock, QObject* 
   connect(&recheck_, &QTimer::timeout, this, &Autosaver::Tick);
   connect(&poll_, &QTimer::timeout, this, &Autosaver::Tick);
   if (timing_.poll_ms > 0) poll_.start(timing_.poll_ms);
-  writer_ = std::thread([this] { WriterLoop(); });
+  writer_ = std::thread([this] {
+    // The session's folder and lock, made here rather than on the window's thread. Nothing is
+    // done when the store has them already; a failure is reported by the first Keep.
+    try {
+      store_.EnsureSession();
+    } catch (const EngineError&) {
+    }
+    WriterLoop();
+  });
 }
 
 Autosaver::~Autosaver() {

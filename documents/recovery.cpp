@@ -137,11 +137,12 @@ QString RecoveryStore::DefaultRoot() {
   return QDir::cleanPath(base + "/ranoveh/recovery");
 }
 
-RecoveryStore::RecoveryStore(const QString& root)
+RecoveryStore::RecoveryStore(const QString& root, Session session)
     : root_(QDir::cleanPath(root)),
       session_(QStringLiteral("%1-%2")
                    .arg(QCoreApplication::applicationPid())
                    .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'))) {
+  if (session == Session::kLater) return;
   try {
     EnsureSession();
   } catch (const EngineError&) {

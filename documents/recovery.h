@@ -43,9 +43,12 @@ class RecoveryStore {
   // $XDG_STATE_HOME/ranoveh/recovery, or ~/.local/state/ranoveh/recovery.
   static QString DefaultRoot();
 
+  enum class Session { kNow, kLater };
   // Starts this program's session: its folder and its lock. Failing that is not fatal; the
-  // next Keep tries again and reports why it cannot.
-  explicit RecoveryStore(const QString& root);
+  // next Keep tries again and reports why it cannot. With Session::kLater the session is left
+  // to the first EnsureSession, Keep or Adopt (the autosaver's writer calls EnsureSession as
+  // it starts), so that the files are not made on the window's thread.
+  explicit RecoveryStore(const QString& root, Session session = Session::kNow);
   // Removes the session's folder when nothing is left in it and lets every lock go.
   ~RecoveryStore();
   RecoveryStore(const RecoveryStore&) = delete;
