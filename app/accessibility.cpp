@@ -448,6 +448,8 @@ void AnnounceGridChange(TColorGrid* grid) {
   }
 }
 
+}  // namespace
+
 void NameAboutBox(TAboutBox* box) {
   if (!box) return;
   Name(box, box->windowTitle(), U("プログラムのバージョンと作者です。"));
@@ -459,8 +461,6 @@ void NameAboutBox(TAboutBox* box) {
   }
   Name(box->OKButton, U("OK"), U("バージョン情報を閉じます。"));
 }
-
-}  // namespace
 
 QString ToolButtonName(std::string_view button) {
   for (const ToolName& t : kToolNames) {
@@ -526,8 +526,6 @@ void SetUpAccessibility(TMainForm& form) {
   if (auto* grip = form.StatusBar->findChild<QSizeGrip*>()) {
     Name(grip, U("大きさの変更"), U("ドラッグしてウィンドウの大きさを変えます。"));
   }
-
-  NameAboutBox(form.AboutBox());
 
   // Qt makes an interface at the first event a control sends, screen reader or not: those
   // made before the names were given or before QtControls was installed are made anew.

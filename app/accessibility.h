@@ -8,12 +8,15 @@
 
 namespace rv {
 
+class TAboutBox;
 class TMainForm;
 
-// Names every control of the main window and its version dialog. Called once, after the
-// window is built; controls found by their object names. A tool button added later names
-// itself.
+// Names every control of the main window. Called once, after the window is built; controls
+// found by their object names. A tool button added later names itself.
 void SetUpAccessibility(TMainForm& form);
+
+// Names the controls of the version dialog, which is made at its first use.
+void NameAboutBox(TAboutBox* box);
 
 // The short name of the tool a tool-bar button selects ("間取枠", "矩形", ...); empty for a
 // button it does not know.

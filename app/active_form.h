@@ -17,6 +17,8 @@ class TActiveFormWatcher : public QObject {
  public:
   // `forms`: the top-level windows that count as forms.
   TActiveFormWatcher(const QList<QWidget*>& forms, QObject* parent);
+  // A form made later.
+  void Add(QWidget* form) { forms_.append(form); }
 
  signals:
   // Another form took the focus.

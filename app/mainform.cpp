@@ -62,13 +62,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   zoom_ = new TZoomMenu(*this);
   recovery_ = std::make_unique<TRecoveryUi>(*this, RecoveryStore::DefaultRoot());
 
-  about_box_ = new TAboutBox(this);
-  about_box_->hide();
-
   // FormCreate: the hint handler and the focus-change handler.
   qApp->installEventFilter(this);
   connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
-  forms_ = new TActiveFormWatcher({this, about_box_}, this);
+  forms_ = new TActiveFormWatcher({this}, this);
   connect(forms_, &TActiveFormWatcher::changed, this, [this] { UpdateMenuItems(); });
 
   AcceptFileDrops(*this);
@@ -123,7 +120,17 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::FileExitItemClick() { close(); }
 
-void TMainForm::HelpAboutItemClick() { about_box_->exec(); }
+void TMainForm::HelpAboutItemClick() { AboutBox()->exec(); }
+
+TAboutBox* TMainForm::AboutBox() {
+  // A dialog hardly ever opened need not slow the start.
+  if (!about_box_) {
+    about_box_ = new TAboutBox(this);
+    NameAboutBox(about_box_);
+    forms_->Add(about_box_);
+  }
+  return about_box_;
+}
 
 void TMainForm::UpdateMenuItems() {
   if (destroying_) return;

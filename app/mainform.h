@@ -79,7 +79,8 @@ class TMainForm : public QMainWindow, public UiPort, public SurfaceViewHost {
   void SetFontDialog(FontDialogFn dialog) { font_dialog_ = std::move(dialog); }
   const TFont& FontDialogFont() const { return dialog_font_; }
 
-  TAboutBox* AboutBox() const { return about_box_; }
+  // The version dialog, made at its first use.
+  TAboutBox* AboutBox();
   // Autosave, the pictures left by a program that died, and the closed pictures.
   TRecoveryUi& Recovery() { return *recovery_; }
 

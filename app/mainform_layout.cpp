@@ -132,7 +132,7 @@ void TMainForm::BuildClientArea() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   BuildSpeedPanel(central);
-  mdi_area_ = new QMdiArea(central);
+  mdi_area_ = new TMdiArea(central);
   mdi_area_->setObjectName("MdiArea");
   mdi_area_->setBackground(kAppWorkSpace);
   // Windows pushed past the edge stay reachable.

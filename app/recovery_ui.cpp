@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/mainform.h"
 #include "app/messages.h"
@@ -42,7 +43,23 @@ void TRecoveryUi::Settle(const Surface& surface) {
 }
 
 void TRecoveryUi::OfferLeftoversLater() {
-  QTimer::singleShot(0, this, [this] { OfferLeftovers(); });
+  // The look through the recovery folder need not hold back the window's first paint, which
+  // happens while its window is first exposed.
+  QWindow* window = form_.windowHandle();
+  if (!window || window->isExposed()) {
+    QTimer::singleShot(0, this, [this] { OfferLeftovers(); });
+    return;
+  }
+  window->installEventFilter(this);
+}
+
+bool TRecoveryUi::eventFilter(QObject* watched, QEvent* e) {
+  auto* window = qobject_cast<QWindow*>(watched);
+  if (e->type() == QEvent::Expose && window && window->isExposed()) {
+    window->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { OfferLeftovers(); });
+  }
+  return QObject::eventFilter(watched, e);
 }
 
 void TRecoveryUi::OfferLeftovers() {

@@ -30,8 +30,8 @@ class TRecoveryUi : public QObject {
   // The surface's picture was just read from a file: nothing to keep until it changes.
   void Settle(const Surface& surface);
 
-  // Once the main window shows: offers what programs that ended without saving left behind,
-  // after any message box of the start has been answered.
+  // Once the main window shows and has been painted: offers what programs that ended without
+  // saving left behind, after any message box of the start has been answered.
   void OfferLeftoversLater();
   // File > 閉じた図を開く.
   void ReopenClosed();
@@ -40,6 +40,9 @@ class TRecoveryUi : public QObject {
 
   RecoveryStore& Store() { return store_; }
   Autosaver& Saver() { return autosaver_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void OfferLeftovers();

@@ -119,4 +119,11 @@ void TStaticText::mouseReleaseEvent(QMouseEvent* e) {
   if (was && rect().contains(e->position().toPoint())) emit clicked();
 }
 
+void TMdiArea::resizeEvent(QResizeEvent* e) {
+  QMdiArea::resizeEvent(e);
+  // Setting a policy, even the same one, lays the scroll bars out at once.
+  setVerticalScrollBarPolicy(verticalScrollBarPolicy());
+  setHorizontalScrollBarPolicy(horizontalScrollBarPolicy());
+}
+
 }  // namespace rv

@@ -1,10 +1,11 @@
 // Small controls of the main window that Qt has no ready match for: the 16-colour grid,
-// a clickable panel and a clickable static text.
+// a clickable panel, a clickable static text and the document area.
 #pragma once
 
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
 
 #include "drawing/tools.h"
 
@@ -81,6 +82,19 @@ class TStaticText : public QLabel {
 
  private:
   bool pressed_ = false;
+};
+
+// The document area. Its scroll bars follow a resize before the area is painted again:
+// Qt shows or hides them only at the next turn of the event loop, after that paint. The first
+// window, sized for the maximised area while the area still had its restored size, otherwise
+// brought a scroll bar to the first paint that was gone a moment later.
+class TMdiArea : public QMdiArea {
+  Q_OBJECT
+ public:
+  using QMdiArea::QMdiArea;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
 };
 
 }  // namespace rv
