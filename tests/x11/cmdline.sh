@@ -14,9 +14,7 @@ WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
 trap cleanup EXIT
 
 start_x
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || die "openbox did not start"
+X11_WM=openbox start_wm
 
 # Colours shown nowhere else on the screen.
 convert -size 240x160 xc:'#C80A5A' "$WORK/first.png"
