@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/first_expose.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/version.h"
@@ -99,7 +100,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 
 bool OpenFilesLater(TMainForm& form, const QStringList& files) {
   if (files.isEmpty()) return false;
-  QTimer::singleShot(0, &form, [window = QPointer<TMainForm>(&form), files] {
+  AfterFirstExpose(form, &form, [window = QPointer<TMainForm>(&form), files] {
     for (const QString& file : files) {
       // A message box waits for the user; the window may have been closed meanwhile.
       if (!window || !window->isVisible()) return;

@@ -23,8 +23,9 @@ struct CommandLine {
 CommandLine ReadCommandLine(const QStringList& arguments);
 
 // Opens each file as Open does, each in its own document window, one after the other from the
-// event loop (once the main window is up, or once a drop is over); a file that fails shows its
-// message and the rest still open. False, doing nothing, when there are no files.
+// event loop (once the main window has been exposed, or once a drop is over); a file that
+// fails shows its message and the rest still open. False, doing nothing, when there are no
+// files.
 bool OpenFilesLater(TMainForm& form, const QStringList& files);
 
 }  // namespace rv

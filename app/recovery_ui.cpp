@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QWindow>
 
+#include "app/first_expose.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/recovery_dialogs.h"
@@ -43,23 +43,7 @@ void TRecoveryUi::Settle(const Surface& surface) {
 }
 
 void TRecoveryUi::OfferLeftoversLater() {
-  // The look through the recovery folder need not hold back the window's first paint, which
-  // happens while its window is first exposed.
-  QWindow* window = form_.windowHandle();
-  if (!window || window->isExposed()) {
-    QTimer::singleShot(0, this, [this] { OfferLeftovers(); });
-    return;
-  }
-  window->installEventFilter(this);
-}
-
-bool TRecoveryUi::eventFilter(QObject* watched, QEvent* e) {
-  auto* window = qobject_cast<QWindow*>(watched);
-  if (e->type() == QEvent::Expose && window && window->isExposed()) {
-    window->removeEventFilter(this);
-    QTimer::singleShot(0, this, [this] { OfferLeftovers(); });
-  }
-  return QObject::eventFilter(watched, e);
+  AfterFirstExpose(form_, this, [this] { OfferLeftovers(); });
 }
 
 void TRecoveryUi::OfferLeftovers() {

@@ -41,9 +41,6 @@ class TRecoveryUi : public QObject {
   RecoveryStore& Store() { return store_; }
   Autosaver& Saver() { return autosaver_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* e) override;
-
  private:
   void OfferLeftovers();
   // A new document window holding the kept picture, which becomes that document's.

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "app/aboutbox.h"
+#include "app/first_expose.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/tool_images.h"
@@ -610,6 +611,25 @@ class MainFormTest : public QObject {
     form->WindowCascadeItemClick();
     form->FileCloseItemClick();
     QCOMPARE(form->DocumentWindows().size(), 2);
+  }
+
+  void workForAfterTheFirstExposeRunsThenInOrder() {
+    // Files of the command line, then the offer of leftovers: neither before the window is up.
+    QWidget window;
+    window.resize(200, 100);
+    window.winId();  // the window exists but is not shown
+    QStringList ran;
+    AfterFirstExpose(window, &window, [&] { ran << "files"; });
+    AfterFirstExpose(window, &window, [&] { ran << "offer"; });
+    QTest::qWait(50);
+    QVERIFY(ran.isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(ran, QStringList({"files", "offer"}));
+    // Once exposed: at the next turn of the event loop.
+    AfterFirstExpose(window, &window, [&] { ran << "drop"; });
+    QCOMPARE(ran.size(), 2);
+    QTRY_COMPARE(ran.size(), 3);
   }
 
   void formCloseClosesActiveDocument() {
