@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -630,6 +632,23 @@ class MainFormTest : public QObject {
     AfterFirstExpose(window, &window, [&] { ran << "drop"; });
     QCOMPARE(ran.size(), 2);
     QTRY_COMPARE(ran.size(), 3);
+  }
+
+  void documentAreaScrollBarsFollowAResizeAtOnce() {
+    // The first document window is sized for the maximised area while the area still has its
+    // restored size; its scroll bar must be gone by the paint that follows the resize.
+    TMdiArea area;
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.resize(300, 200);
+    QMdiSubWindow* w = area.addSubWindow(new QWidget);
+    w->setGeometry(0, 0, 250, 350);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QTRY_VERIFY(area.verticalScrollBar()->isVisible());
+    area.resize(600, 500);
+    QVERIFY(!area.verticalScrollBar()->isVisible());
+    QVERIFY(!area.horizontalScrollBar()->isVisible());
   }
 
   void formCloseClosesActiveDocument() {
