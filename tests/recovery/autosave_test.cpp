@@ -66,6 +66,18 @@ struct Rig {
   QList<int> kept;
 };
 
+TEST(Autosave, TheWriterStartsASessionLeftForLater) {
+  // The main window leaves the folder and the lock to the writer, off its own start.
+  QTemporaryDir dir;
+  RecoveryStore store(dir.path(), RecoveryStore::Session::kLater);
+  const QString session = store.SessionDir();
+  EXPECT_FALSE(QFileInfo::exists(session + ".lock"));
+  EXPECT_FALSE(QFileInfo(session).isDir());
+  { Autosaver autosaver(store, {.poll_ms = 0}); }  // its end waits for the writer
+  EXPECT_TRUE(QFileInfo::exists(session + ".lock"));
+  EXPECT_TRUE(QFileInfo(session).isDir());
+}
+
 TEST(Autosave, ADrawnPictureIsKeptAndAnUnchangedOneIsNotWrittenAgain) {
   QTemporaryDir dir;
   Rig rig(dir.path());
