@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 

@@ -45,8 +45,8 @@ class FirstExposeWatcher : public QObject {
 }  // namespace
 
 void AfterFirstExpose(QWidget& window, QObject* context, std::function<void()> f) {
-  auto* watcher = window.findChild<FirstExposeWatcher*>(FirstExposeWatcher::Name(),
-                                                        Qt::FindDirectChildrenOnly);
+  auto* watcher = dynamic_cast<FirstExposeWatcher*>(
+      window.findChild<QObject*>(FirstExposeWatcher::Name(), Qt::FindDirectChildrenOnly));
   QWindow* handle = window.windowHandle();
   if (!watcher && (!handle || handle->isExposed())) {
     QTimer::singleShot(0, context, std::move(f));
