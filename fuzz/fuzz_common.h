@@ -24,16 +24,23 @@ inline void StartQt() {
 // tests.
 constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 16;
 
+// Little-endian fields of an input; the caller has checked that the bytes are there.
+inline std::int64_t Le16(const std::uint8_t* d, std::size_t i) {
+  return std::int64_t{d[i]} | (std::int64_t{d[i + 1]} << 8);
+}
+inline std::uint32_t Le32(const std::uint8_t* d, std::size_t i) {
+  return static_cast<std::uint32_t>(Le16(d, i)) | (static_cast<std::uint32_t>(Le16(d, i + 2)) << 16);
+}
+// A signed 32-bit field, widened so that its absolute value and products cannot overflow.
+inline std::int64_t LeI32(const std::uint8_t* d, std::size_t i) {
+  return static_cast<std::int64_t>(static_cast<std::int32_t>(Le32(d, i)));
+}
+
 // Whether a BMP-style info header at `at` announces more than the capped pixels.
 inline bool TooLargeBmp(const std::uint8_t* data, std::size_t size, std::size_t at) {
   if (size < at + 12) return false;
-  const auto u16 = [&](std::size_t i) { return std::int64_t{data[i]} | (std::int64_t{data[i + 1]} << 8); };
-  const auto i32 = [&](std::size_t i) {
-    return static_cast<std::int64_t>(static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(u16(i)) | (static_cast<std::uint32_t>(u16(i + 2)) << 16)));
-  };
-  if (u16(at) == 12) return u16(at + 4) * u16(at + 6) > kMaxFuzzPixels;
-  return std::abs(i32(at + 4)) * std::abs(i32(at + 8)) > kMaxFuzzPixels;
+  if (Le16(data, at) == 12) return Le16(data, at + 4) * Le16(data, at + 6) > kMaxFuzzPixels;
+  return std::abs(LeI32(data, at + 4)) * std::abs(LeI32(data, at + 8)) > kMaxFuzzPixels;
 }
 
 }  // namespace rv::fuzz

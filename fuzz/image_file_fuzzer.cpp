@@ -14,13 +14,13 @@
 namespace {
 
 using rv::fuzz::kMaxFuzzPixels;
+using rv::fuzz::Le16;
 
 // Whether a GIF's picture reaches beyond the capped pixels: the decoder fills its screen
 // grown to take in every frame.
 bool LargeGif(const std::uint8_t* d, std::size_t n) {
   if (n < 13 || std::memcmp(d, "GIF", 3) != 0) return false;
-  const auto u16 = [&](std::size_t i) { return std::int64_t{d[i]} | (std::int64_t{d[i + 1]} << 8); };
-  std::int64_t width = u16(6), height = u16(8);
+  std::int64_t width = Le16(d, 6), height = Le16(d, 8);
   if (width * height > kMaxFuzzPixels) return true;
   std::size_t i = 13;
   if (d[10] & 0x80) i += 3u << ((d[10] & 7) + 1);
@@ -33,8 +33,8 @@ bool LargeGif(const std::uint8_t* d, std::size_t n) {
       i += 2;
       skip_blocks();
     } else if (d[i] == 0x2C && i + 10 <= n) {  // a frame
-      width = std::max(width, u16(i + 1) + u16(i + 5));
-      height = std::max(height, u16(i + 3) + u16(i + 7));
+      width = std::max(width, Le16(d, i + 1) + Le16(d, i + 5));
+      height = std::max(height, Le16(d, i + 3) + Le16(d, i + 7));
       if (width * height > kMaxFuzzPixels) return true;
       const std::uint8_t flags = d[i + 9];
       i += 10;
