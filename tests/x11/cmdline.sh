@@ -5,13 +5,9 @@
 # opens once the message is confirmed.
 # Usage: cmdline.sh <ranoveh> <x11_check> <artifact dir>
 set -euo pipefail
-APP=$1
-ARTIFACTS=$3
 . "$(dirname "$0")/lib.sh"
 need Xvfb openbox xdotool xprop xwininfo convert import
-mkdir -p "$ARTIFACTS"
-WORK=$(mktemp -d /tmp/ranoveh-x11.XXXXXX)
-trap cleanup EXIT
+begin_check "$@"
 
 start_x
 X11_WM=openbox start_wm
