@@ -1,7 +1,8 @@
 // Start-up and memory of the whole program against a minimal Qt multiple-document program,
 // each started as its own process (offscreen) in the same run. Startup is the time from the
-// start of the process to its first painted window; Memory10Docs reports the resident size
-// with ten 1920 x 1080 pictures open as the counter rss_MiB.
+// start of the process to its first painted window; Startup/paired starts the two by turns and
+// reports their ratio. Memory10Docs reports the resident size with ten 1920 x 1080 pictures open
+// as the counter rss_MiB.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -116,6 +117,34 @@ void Startup(benchmark::State& state, const char* program) {
   }
 }
 
+// Both programs by turns in every iteration, the first of the two alternating: a machine whose
+// speed drifts during the run slows both alike, so the ratio holds where the separate cases'
+// blocks of repetitions can differ by a third. Time is ours; ratio is the sum of ours over the
+// sum of the peer's.
+void StartupPaired(benchmark::State& state) {
+  double ours = 0;
+  double peer = 0;
+  bool peer_first = false;
+  for (auto _ : state) {
+    ProbeRun run;
+    ProbeRun peer_run;
+    if (peer_first) peer_run = RunProbe(MINIMAL_MDI_PATH, "paint");
+    run = RunProbe(RANOVEH_PROGRAM_PATH, "paint");
+    if (!peer_first) peer_run = RunProbe(MINIMAL_MDI_PATH, "paint");
+    peer_first = !peer_first;
+    if (!run.ok || !peer_run.ok) {
+      state.SkipWithError("a program did not report its first paint");
+      return;
+    }
+    state.SetIterationTime(run.painted_seconds);
+    ours += run.painted_seconds;
+    peer += peer_run.painted_seconds;
+  }
+  if (peer <= 0) return;
+  state.counters["peer_ms"] = benchmark::Counter(peer * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = ours / peer;
+}
+
 void Memory10Docs(benchmark::State& state, const char* program) {
   long rss = 0;
   for (auto _ : state) {
@@ -134,6 +163,7 @@ BENCHMARK_CAPTURE(Startup, ranoveh, RANOVEH_PROGRAM_PATH)
     ->Name("Startup/ranoveh")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Startup, minimal_mdi, MINIMAL_MDI_PATH)
     ->Name("Startup/minimal-mdi")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupPaired)->Name("Startup/paired")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Memory10Docs, ranoveh, RANOVEH_PROGRAM_PATH)
     ->Name("Memory10Docs/ranoveh")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Memory10Docs, minimal_mdi, MINIMAL_MDI_PATH)
