@@ -15,7 +15,6 @@ namespace {
 using i64 = std::int64_t;
 
 constexpr std::uint32_t kRgb = 0x00FFFFFFu;
-constexpr std::uint32_t kAlpha = 0xFF000000u;
 
 void FillCopy(std::uint32_t* p, int n, std::uint32_t v) { FillRunCopy(p, n, v, true); }
 void FillNotXor(std::uint32_t* p, int n, std::uint32_t flip) { FillRunNotXor(p, n, flip); }
