@@ -105,8 +105,10 @@ TRect TCanvas::Touch(const TRect& r) {
   return r;
 }
 
+TRect TCanvas::Bounds() const { return {0, 0, bmp_.width_, bmp_.height_}; }
+
 TRect TCanvas::Paint(SpanSource& figure) {
-  TRect area{0, 0, bmp_.width_, bmp_.height_};
+  TRect area = Bounds();
   if (clip_) area = area.Intersected(*clip_);
   if (area.IsEmpty()) return {};
   const i64 x_lo = area.Left;

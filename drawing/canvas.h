@@ -83,6 +83,8 @@ class TCanvas {
 
   // Union of everything changed since the last call; empties it.
   TRect TakeDirty();
+  // The whole bitmap: (0, 0) to its width and height.
+  TRect Bounds() const;
 
   // Keeps the figures (lines, boxes, arcs, polygons) inside this rectangle as well as inside
   // the bitmap until it is lifted with nullopt; fills, pixels and text ignore it.

@@ -9,7 +9,7 @@
 namespace rv {
 
 std::optional<DimensionPlan> PlanDimension(TPoint from, TPoint to, const MeasureScale& scale,
-                                           const TFont& font) {
+                                           const TFont& font, std::optional<TRect> picture) {
   const std::int64_t dx = std::int64_t{to.X} - from.X;
   const std::int64_t dy = std::int64_t{to.Y} - from.Y;
   if (dx == 0 && dy == 0) return std::nullopt;
@@ -36,21 +36,32 @@ std::optional<DimensionPlan> PlanDimension(TPoint from, TPoint to, const Measure
   p.text = GroupThousands(static_cast<std::uint64_t>(LengthMm(dx, dy, scale)));
   p.textSize = MeasureText(font, p.text);
   const long double w = p.textSize.width, h = p.textSize.height;
-  // From the middle of the segment (pixel centres) out along the normal until the text's cell
-  // clears the segment by the gap.
+  // From the middle of the segment (pixel centres) out along the normal, on the side given by
+  // its sign, until the text's cell clears the segment by the gap.
   const long double mx = (static_cast<long double>(from.X) + to.X) / 2 + 0.5L;
   const long double my = (static_cast<long double>(from.Y) + to.Y) / 2 + 0.5L;
   const long double d = kDimensionGap + 0.5L + w / 2 * std::fabs(nx) + h / 2 * std::fabs(ny);
-  const long double left = std::floor(mx + d * nx - w / 2 + 0.5L);
-  const long double top = std::floor(my + d * ny - h / 2 + 0.5L);
-  p.textAt = {Clamp32(static_cast<std::int64_t>(left)), Clamp32(static_cast<std::int64_t>(top))};
+  auto cell_at = [&](long double side) {
+    const long double left = std::floor(mx + side * d * nx - w / 2 + 0.5L);
+    const long double top = std::floor(my + side * d * ny - h / 2 + 0.5L);
+    return TPoint{Clamp32(static_cast<std::int64_t>(left)), Clamp32(static_cast<std::int64_t>(top))};
+  };
+  auto inside = [&](TPoint at) {
+    return picture && at.X >= picture->Left && at.Y >= picture->Top &&
+           std::int64_t{at.X} + p.textSize.width <= picture->Right &&
+           std::int64_t{at.Y} + p.textSize.height <= picture->Bottom;
+  };
+  p.textAt = cell_at(1);
+  // A segment along the picture's top or left edge would lose its text off the picture.
+  if (picture && !inside(p.textAt) && inside(cell_at(-1))) p.textAt = cell_at(-1);
   return p;
 }
 
 void CommitDimension(DrawingState& s, TCanvas& c, int X, int Y) {
   c.Pen.Color = clBlack;
   c.Pen.SetWidth(1);
-  const auto plan = PlanDimension({s.StartX, s.StartY}, {X, Y}, s.Measure.Scale, c.Font);
+  const auto plan =
+      PlanDimension({s.StartX, s.StartY}, {X, Y}, s.Measure.Scale, c.Font, c.Bounds());
   if (!plan) return;
   c.MoveTo(plan->from.X, plan->from.Y);
   c.LineTo(plan->to.X, plan->to.Y);

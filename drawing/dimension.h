@@ -24,9 +24,11 @@ struct DimensionPlan {
 };
 
 // Where each piece goes. The text lies on the upper side of the segment (the left side of a
-// vertical one). Nothing for a segment of zero length.
+// vertical one), or on the other side where only there it lies wholly on the picture. Nothing
+// for a segment of zero length.
 std::optional<DimensionPlan> PlanDimension(TPoint from, TPoint to, const MeasureScale& scale,
-                                           const TFont& font);
+                                           const TFont& font,
+                                           std::optional<TRect> picture = std::nullopt);
 
 // The commit arm of toolDimension: black, 1 pixel, the text in the canvas font (InkText).
 void CommitDimension(DrawingState& s, TCanvas& c, int X, int Y);

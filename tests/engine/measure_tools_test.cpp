@@ -183,6 +183,45 @@ TEST(DimensionLine, HorizontalAndVerticalWithTicksAndTextBeside) {
   }
 }
 
+TEST(DimensionLine, AlongThePicturesTopOrLeftEdgeTheTextGoesToTheOtherSide) {
+  const TextExtent t = MeasureText(TFont{}, "1,000");
+  {
+    MeasureRig r;
+    r.Drag(toolDimension, 100, 1, {{200, 1}});
+    // Mirrored: its cell starts 3 rows below the segment.
+    const auto want = ExpectedDimension({}, "1,000", {(302 - t.width) / 2, 5});
+    for (int x = 100; x <= 200; ++x) want->Canvas().SetPixel(x, 1, clBlack);
+    for (int y = 0; y <= 5; ++y) {
+      want->Canvas().SetPixel(100, y, clBlack);
+      want->Canvas().SetPixel(200, y, clBlack);
+    }
+    EXPECT_TRUE(SamePixels(r.Bmp(), *want));
+  }
+  {
+    MeasureRig r;
+    r.Drag(toolDimension, 2, 50, {{2, 150}});
+    const auto want = ExpectedDimension({}, "1,000", {6, (202 - t.height) / 2});
+    for (int y = 50; y <= 150; ++y) want->Canvas().SetPixel(2, y, clBlack);
+    for (int x = 0; x <= 6; ++x) {
+      want->Canvas().SetPixel(x, 50, clBlack);
+      want->Canvas().SetPixel(x, 150, clBlack);
+    }
+    EXPECT_TRUE(SamePixels(r.Bmp(), *want));
+  }
+  {
+    // Along the bottom edge the upper side has room: the text stays there.
+    MeasureRig r;
+    r.Drag(toolDimension, 100, 299, {{200, 299}});
+    const auto want = ExpectedDimension({}, "1,000", {(302 - t.width) / 2, 296 - t.height});
+    for (int x = 100; x <= 200; ++x) want->Canvas().SetPixel(x, 299, clBlack);
+    for (int y = 295; y <= 299; ++y) {
+      want->Canvas().SetPixel(100, y, clBlack);
+      want->Canvas().SetPixel(200, y, clBlack);
+    }
+    EXPECT_TRUE(SamePixels(r.Bmp(), *want));
+  }
+}
+
 TEST(DimensionLine, DiagonalTextLiesBesideTheMiddle) {
   MeasureRig r;
   r.Drag(toolDimension, 100, 100, {{200, 200}});
