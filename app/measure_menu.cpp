@@ -45,11 +45,13 @@ MeasureViewSettings LoadMeasureSettings() {
   return out;
 }
 
-void SaveMeasureSettings(const MeasureViewSettings& settings) {
+QString SaveMeasureSettings(const MeasureViewSettings& settings) {
   UserSettings s;
   s.setValue(kScaleKey, QString::fromStdString(settings.scale.Text()));
   s.setValue(kGridKey, settings.grid ? QStringLiteral("true") : QStringLiteral("false"));
   s.setValue(kSnapKey, settings.snap ? QStringLiteral("true") : QStringLiteral("false"));
+  s.sync();
+  return s.status() == QSettings::NoError ? QString() : s.fileName();
 }
 
 TMeasureMenu::TMeasureMenu(TMainForm& form)
@@ -102,7 +104,13 @@ void TMeasureMenu::ApplyGrid() {
   }
 }
 
-void TMeasureMenu::Keep() { SaveMeasureSettings(settings_); }
+void TMeasureMenu::Keep() {
+  // The setting still holds for this run; only the next start would not know it.
+  const QString failed = SaveMeasureSettings(settings_);
+  if (!failed.isEmpty()) {
+    form_.SetStatusText((QString::fromUtf8("設定を保存できませんでした: ") + failed).toStdString());
+  }
+}
 
 void TMeasureMenu::SetMeasureText(const std::string& text) {
   form_.StatusReadout->SetText(QString::fromStdString(text));

@@ -23,7 +23,8 @@ struct MeasureViewSettings {
   bool snap = false;
 };
 MeasureViewSettings LoadMeasureSettings();
-void SaveMeasureSettings(const MeasureViewSettings& settings);
+// The settings file's name where it could not be written, else empty.
+QString SaveMeasureSettings(const MeasureViewSettings& settings);
 
 class TMeasureMenu : public QObject {
   Q_OBJECT

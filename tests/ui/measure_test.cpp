@@ -337,6 +337,31 @@ class MeasureTest : public QObject {
     QVERIFY(!off.form.ViewGridItem->isChecked() && !off.form.State().Measure.SnapToGrid);
   }
 
+  // A settings file that cannot be written: the status line says so, the setting holds for
+  // this run.
+  void unwritableSettingsAreReported() {
+    QTemporaryDir blocked;
+    QFile plain(blocked.filePath("file"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // A folder inside a plain file cannot be made, not even by root.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocked.filePath("file/config"));
+    {
+      Window w;
+      QVERIFY(w.view);
+      w.form.ViewGridItem->trigger();
+      QVERIFY(w.view->Overlay().grid);
+      QVERIFY2(w.form.StatusLine->text().startsWith(U8("設定を保存できませんでした: ")),
+               qPrintable(w.form.StatusLine->text()));
+      QVERIFY(w.form.StatusLine->text().contains(blocked.filePath("file/config")));
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config_.path());
+    Window w;
+    QVERIFY(w.view);
+    w.form.ViewGridItem->trigger();
+    QVERIFY(!w.form.StatusLine->text().startsWith(U8("設定を保存できませんでした")));
+  }
+
   // 部屋の帖数を書き込む: every closed room gets its 帖, one undo takes them all back.
   void roomLabelsGoWithOneUndo() {
     Window w;
