@@ -26,6 +26,7 @@ class TApplication : public QApplication {
 
 int main(int argc, char** argv) {
   if (const std::optional<int> done = rv::AnswerPrintingOptions(argc, argv)) return *done;
+  rv::TFontConfigWarmup fonts;
   TApplication app(argc, argv);
   const rv::TStartupWarmup warmup;
   // The title alone: a display name would be appended to every dialog's caption.
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   const rv::CommandLine line = rv::ReadCommandLine(QApplication::arguments());
   if (line.exit_code) return *line.exit_code;
   rv::InstallQtTranslations();
+  fonts.Wait();
   rv::TMainForm form;
   form.SetStartFiles(line.files);
   rv::InstallStartupProbe(form);

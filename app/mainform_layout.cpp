@@ -186,6 +186,9 @@ void TMainForm::BuildSpeedPanel(QWidget* parent) {
   Label4 = new QLabel(SpeedPanel);
   Label4->setObjectName("Label4");
   Label4->move(136, 13);
+  // Empty until the pointer moves, and sized then. Left to size itself when shown, it would
+  // load its font at start only to measure nothing.
+  Label4->resize(0, 0);
   Label4->setFont(ProgramFont(16));
   SetTextColor(Label4, kRed);
 

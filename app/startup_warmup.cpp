@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <fontconfig/fontconfig.h>
 
 namespace rv {
 
@@ -17,6 +18,15 @@ void LoadImagePlugins() {
 }
 
 }  // namespace
+
+// A failure here is Qt's to meet later, as it would be without this thread.
+TFontConfigWarmup::TFontConfigWarmup() : thread_([] { (void)FcInit(); }) {}
+
+TFontConfigWarmup::~TFontConfigWarmup() { Wait(); }
+
+void TFontConfigWarmup::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
 
 TStartupWarmup::TStartupWarmup() : thread_(LoadImagePlugins) {}
 
