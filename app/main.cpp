@@ -26,15 +26,16 @@ class TApplication : public QApplication {
 
 int main(int argc, char** argv) {
   if (const std::optional<int> done = rv::AnswerPrintingOptions(argc, argv)) return *done;
-  rv::TFontConfigWarmup fonts;
+  rv::TStartupWarmup fonts(rv::SetUpFontConfig);
   TApplication app(argc, argv);
-  const rv::TStartupWarmup warmup;
+  const rv::TStartupWarmup plugins(rv::LoadImagePlugins);
   // The title alone: a display name would be appended to every dialog's caption.
   QApplication::setApplicationName(QStringLiteral("Ranoveh"));
   QGuiApplication::setDesktopFileName(QStringLiteral(RANOVEH_APP_ID));
   const rv::CommandLine line = rv::ReadCommandLine(QApplication::arguments());
   if (line.exit_code) return *line.exit_code;
   rv::InstallQtTranslations();
+  // Before the first font: two set-ups at once would each do the whole work.
   fonts.Wait();
   rv::TMainForm form;
   form.SetStartFiles(line.files);

@@ -7,7 +7,7 @@
 
 namespace rv {
 
-namespace {
+void SetUpFontConfig() { (void)FcInit(); }
 
 void LoadImagePlugins() {
   // Asking what a few bytes are makes the reader try every plugin it has.
@@ -17,19 +17,12 @@ void LoadImagePlugins() {
   (void)QImageReader::imageFormat(&buffer);
 }
 
-}  // namespace
+TStartupWarmup::TStartupWarmup(void (*work)()) : thread_(work) {}
 
-// A failure here is Qt's to meet later, as it would be without this thread.
-TFontConfigWarmup::TFontConfigWarmup() : thread_([] { (void)FcInit(); }) {}
+TStartupWarmup::~TStartupWarmup() { Wait(); }
 
-TFontConfigWarmup::~TFontConfigWarmup() { Wait(); }
-
-void TFontConfigWarmup::Wait() {
+void TStartupWarmup::Wait() {
   if (thread_.joinable()) thread_.join();
 }
-
-TStartupWarmup::TStartupWarmup() : thread_(LoadImagePlugins) {}
-
-TStartupWarmup::~TStartupWarmup() { thread_.join(); }
 
 }  // namespace rv

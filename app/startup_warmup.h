@@ -1,40 +1,30 @@
-// Start-up work that the first window does not wait for, each on a second thread.
-//
-// TFontConfigWarmup sets up fontconfig, the first thing any text needs: it reads every
-// configuration file of the system and the user and takes a good part of start-up. It needs no
-// application object, so it starts first and runs while the application object is made.
-//
-// TStartupWarmup loads Qt's image format plugins while the window thread builds the main
-// window. The style's first icon (the menu bar makes one) loads every one of them, a few
-// milliseconds of libraries to open; loaded here, they are there when the icon asks. Qt's
-// plugin loader is thread-safe and hands the plugins to the window's thread.
+// Start-up work that the first window does not wait for, each piece on a thread of its own.
 #pragma once
 
 #include <thread>
 
 namespace rv {
 
-class TFontConfigWarmup {
- public:
-  TFontConfigWarmup();
-  ~TFontConfigWarmup();
-  TFontConfigWarmup(const TFontConfigWarmup&) = delete;
-  TFontConfigWarmup& operator=(const TFontConfigWarmup&) = delete;
+// Sets up fontconfig, the first thing any text needs: it reads every configuration file of the
+// system and the user and takes a good part of start-up. It needs no application object, so it
+// can run while that is made. A failure is Qt's to meet later, as it would be without it.
+void SetUpFontConfig();
 
-  // Call before the first font is used: two set-ups at once would each do the whole work.
-  void Wait();
+// Loads Qt's image format plugins; needs the application object. The style's first icon (the
+// menu bar makes one) loads every one of them, a few milliseconds of libraries to open; loaded
+// beforehand, they are there when the icon asks. Qt's plugin loader is thread-safe and hands
+// the plugins to the window's thread.
+void LoadImagePlugins();
 
- private:
-  std::thread thread_;
-};
-
+// Runs `work` on a thread from construction; joins it at Wait or at the end.
 class TStartupWarmup {
  public:
-  // Call once the application object exists.
-  TStartupWarmup();
+  explicit TStartupWarmup(void (*work)());
   ~TStartupWarmup();
   TStartupWarmup(const TStartupWarmup&) = delete;
   TStartupWarmup& operator=(const TStartupWarmup&) = delete;
+
+  void Wait();
 
  private:
   std::thread thread_;
