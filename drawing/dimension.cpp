@@ -53,7 +53,9 @@ std::optional<DimensionPlan> PlanDimension(TPoint from, TPoint to, const Measure
   };
   p.textAt = cell_at(1);
   // A segment along the picture's top or left edge would lose its text off the picture.
-  if (picture && !inside(p.textAt) && inside(cell_at(-1))) p.textAt = cell_at(-1);
+  if (!inside(p.textAt)) {
+    if (const TPoint other = cell_at(-1); inside(other)) p.textAt = other;
+  }
   return p;
 }
 
